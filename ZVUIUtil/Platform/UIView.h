@@ -1,0 +1,35 @@
+#pragma once
+
+#include <ZVUIUtil/Platform/CGGeometry.h>
+#include <ZVUIUtil/Platform/NSObject.h>
+
+#include <memory>
+#include <vector>
+
+// A view in a hierarchy: a frame in its superview's coordinates, bounds in its own, a weak
+// superview and strong subviews. Used on the main thread only.
+class UIView : public NSObject {
+public:
+    static std::shared_ptr<UIView> make(CGRect frame = CGRectZero);
+    explicit UIView(CGRect frame = CGRectZero);
+
+    CGRect frame() const { return frame_; }
+    void setFrame(CGRect frame);
+    CGRect bounds() const { return bounds_; }
+    void setBounds(CGRect bounds);
+
+    // Null when the view is in no hierarchy or its superview has gone.
+    std::shared_ptr<UIView> superview() const { return superview_.lock(); }
+    const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
+
+    // Moves `view` to the end of this view's subviews, out of any other superview first. Adding a
+    // view to itself or to one of its descendants is ignored.
+    void addSubview(const std::shared_ptr<UIView>& view);
+    void removeFromSuperview();
+
+private:
+    CGRect frame_;
+    CGRect bounds_;
+    std::weak_ptr<UIView> superview_;
+    std::vector<std::shared_ptr<UIView>> subviews_;
+};

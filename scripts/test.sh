@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what the build needs, then configures, builds and runs the whole test suite twice: in
+# the normal build and in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# ZVUI_SKIP_INSTALL=1 skips the package installation; ZVUI_JOBS sets the build parallelism.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${ZVUI_SKIP_INSTALL:-0}" != 1 ]; then
+  scripts/install-deps.sh
+fi
+
+jobs="${ZVUI_JOBS:-$(nproc)}"
+
+run_suite() {
+  local dir="$1"; shift
+  echo "== $dir: configure, build, test"
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=Release
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined -DZVUI_BUILD_BENCH=OFF
+echo "== all test suites passed"
