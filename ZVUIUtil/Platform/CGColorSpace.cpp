@@ -19,7 +19,9 @@ CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space) {
     return space;
 }
 
-void CGColorSpaceRelease(CGColorSpaceRef space) { CFRelease(space); }
+void CGColorSpaceRelease(CGColorSpaceRef space) {
+    CFRelease(space);
+}
 
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space) {
     return space ? space->model : kCGColorSpaceModelUnknown;

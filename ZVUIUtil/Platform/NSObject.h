@@ -1,6 +1,10 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+
+class ZVRuntimeUtil;
 
 // Root of the library's reference-counted object types. Objects are created with std::make_shared
 // (or a type's static make) and held by std::shared_ptr; weak references are std::weak_ptr.
@@ -19,4 +23,10 @@ public:
     template <class T> std::shared_ptr<const T> self() const {
         return std::static_pointer_cast<const T>(shared_from_this());
     }
+
+private:
+    friend class ZVRuntimeUtil;
+    using AttachedValues = std::map<std::string, std::shared_ptr<NSObject>, std::less<>>;
+    // Values attached by ZVRuntimeUtil; they live as long as the object.
+    std::unique_ptr<AttachedValues> attachedValues_;
 };

@@ -34,7 +34,8 @@ public:
 
     // Opaque black.
     constexpr TRColor() : red(0), green(0), blue(0), alpha(1) {}
-    constexpr TRColor(double gray, double alpha) : red(gray), green(gray), blue(gray), alpha(alpha) {}
+    constexpr TRColor(double gray, double alpha)
+        : red(gray), green(gray), blue(gray), alpha(alpha) {}
     constexpr TRColor(double red, double green, double blue)
         : red(red), green(green), blue(blue), alpha(1) {}
     constexpr TRColor(double red, double green, double blue, double alpha)
@@ -73,7 +74,6 @@ public:
     // `fraction` of the way from this colour toward `other`, alpha included; 1 or more gives
     // `other`, 0 or less this colour, exactly.
     TRColor CreateBlendedColorWithFraction(double fraction, TRColor other) const;
-
 
     static const TRColor kBlack;
     static const TRColor kWhite;
