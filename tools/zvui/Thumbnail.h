@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Report.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zvui {
+
+// Encodes a thumbnail as an 8-bit RGBA PNG. Empty on failure or for an empty thumbnail.
+std::vector<uint8_t> encodePNG(const Thumbnail& thumbnail);
+
+// Standard base64 with padding.
+std::string base64Encode(const std::vector<uint8_t>& bytes);
+
+// "data:image/png;base64,..." for the thumbnail, or empty.
+std::string thumbnailDataURI(const Thumbnail& thumbnail);
+
+} // namespace zvui
