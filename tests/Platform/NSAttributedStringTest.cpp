@@ -17,7 +17,7 @@ TEST(NSAttributedString, LengthCountsUtf16Units) {
         {"e\xCC\x81", 2},          // e and a combining acute
         {"\xE2\x82\xAC", 1},       // €
         {"\xF0\x9F\x98\x80", 2},   // an emoji: a surrogate pair
-        {"a\xF0\x9F\x98\x80z", 4}, //
+        {"a\xF0\x9F\x98\x80z", 4}, // letters around an emoji
         {"\xEF\xBF\xBC", 1},       // the attachment character
         {"\xFF", 1},               // malformed: a byte that never starts UTF-8
         {"\xC3", 1},               // truncated two-byte sequence
