@@ -74,6 +74,10 @@ nlohmann::ordered_json reportToJson(const ImageReport& report) {
     return object;
 }
 
+std::string dumpJson(const nlohmann::ordered_json& json, int indent) {
+    return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 std::string reportToText(const ImageReport& report) {
     std::string text = report.file;
     if (!report.ok()) return text + ": error: " + report.error + "\n";

@@ -74,6 +74,9 @@ double contrastWithBackground(const ImageReport& report, size_t index);
 // colors, the flags, borderMarginPercentage and contrastWithBackground. Doubles round-trip.
 nlohmann::ordered_json reportToJson(const ImageReport& report);
 
+// The JSON text; indent -1 gives one line. Invalid UTF-8 (in file names) becomes U+FFFD.
+std::string dumpJson(const nlohmann::ordered_json& json, int indent);
+
 // A readable block of lines for one report, ending in a newline.
 std::string reportToText(const ImageReport& report);
 

@@ -106,3 +106,18 @@ TEST(ReportTest, TextListsEveryColourWithHexAndContrast) {
 
 } // namespace
 } // namespace zvui
+
+namespace zvui {
+namespace {
+
+TEST(ReportTest, FileNamesThatAreNotUTF8StillGiveValidJson) {
+    ImageReport report;
+    report.file = "caf\xE9.png";
+    report.error = "No such file or directory";
+    const std::string text = dumpJson(reportToJson(report), -1);
+    EXPECT_EQ(text, "{\"file\":\"caf\xEF\xBF\xBD.png\",\"error\":\"No such file or directory\"}");
+    EXPECT_NO_THROW((void)nlohmann::json::parse(text));
+}
+
+} // namespace
+} // namespace zvui
