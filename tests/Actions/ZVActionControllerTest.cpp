@@ -253,7 +253,7 @@ TEST_F(ZVActionControllerTest, PrepareForReuseDismissesEverythingAndForgetsDeleg
     const auto content = UIViewController::make();
     popoverAction->showViewController(content, nullptr);
     runAll();
-    sheetAction->showActionSheetWithActions(controller->availableActions(), nullptr);
+    sheetAction->showActionSheetWithActions(ZVMakeActionList({plain}), nullptr);
     runAll();
     const auto sheet = sheetAction->alertController();
     const auto more = controller->moreAction();

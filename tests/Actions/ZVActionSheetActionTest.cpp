@@ -281,7 +281,6 @@ TEST_F(ZVActionSheetActionTest, UpdateRebuildsOnlyAShownPopoverOutsideTransition
 }
 
 TEST_F(ZVActionSheetActionTest, ChoosingAnEntryRunsItsCallbackThenTellsItsControllersDelegate) {
-    std::vector<std::string> log;
     const auto other = std::make_shared<Presenter>(); // does not listen
     const auto otherController = ZVActionController::make(other);
     auto play = makeAction("Play");
@@ -289,9 +288,8 @@ TEST_F(ZVActionSheetActionTest, ChoosingAnEntryRunsItsCallbackThenTellsItsContro
     auto free = makeAction("Free");
     std::vector<std::pair<ZVActionController*, NSObject*>> calls;
     for (const auto& action : {play, stop, free})
-        action->setActionBlock([&calls, &log, action](const auto& c, const auto& sender) {
+        action->setActionBlock([&calls](const auto& c, const auto& sender) {
             calls.emplace_back(c.get(), sender.get());
-            log.push_back("callback " + *action->title());
         });
     play->setController(controller);
     stop->setController(otherController);
