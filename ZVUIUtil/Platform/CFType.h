@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
-// Reference-counted platform objects (colour spaces, colours, images, contexts, data). A result of an
-// operation named Create or Copy starts with one reference, which the caller gives back with the
+// Reference-counted platform objects (colour spaces, colours, images, contexts, data). A result of
+// an operation named Create or Copy starts with one reference, which the caller gives back with the
 // matching Release; a result of a Get operation stays with its owner. Retain and release are safe
 // from any thread.
 struct CFTypeObject {

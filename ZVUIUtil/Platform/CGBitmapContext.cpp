@@ -12,8 +12,8 @@ bool isSupportedFormat(CGBitmapInfo info) {
     const bool alphaOK = alpha == kCGImageAlphaPremultipliedFirst ||
                          alpha == kCGImageAlphaPremultipliedLast ||
                          alpha == kCGImageAlphaNoneSkipFirst || alpha == kCGImageAlphaNoneSkipLast;
-    const bool orderOK = order == kCGBitmapByteOrderDefault || order == kCGBitmapByteOrder32Little ||
-                         order == kCGBitmapByteOrder32Big;
+    const bool orderOK = order == kCGBitmapByteOrderDefault ||
+                         order == kCGBitmapByteOrder32Little || order == kCGBitmapByteOrder32Big;
     return alphaOK && orderOK;
 }
 
@@ -56,11 +56,19 @@ CGContextRef CGContextRetain(CGContextRef context) {
     return context;
 }
 
-void CGContextRelease(CGContextRef context) { CFRelease(context); }
+void CGContextRelease(CGContextRef context) {
+    CFRelease(context);
+}
 
-void* CGBitmapContextGetData(CGContextRef context) { return context ? context->data : nullptr; }
-size_t CGBitmapContextGetWidth(CGContextRef context) { return context ? context->width : 0; }
-size_t CGBitmapContextGetHeight(CGContextRef context) { return context ? context->height : 0; }
+void* CGBitmapContextGetData(CGContextRef context) {
+    return context ? context->data : nullptr;
+}
+size_t CGBitmapContextGetWidth(CGContextRef context) {
+    return context ? context->width : 0;
+}
+size_t CGBitmapContextGetHeight(CGContextRef context) {
+    return context ? context->height : 0;
+}
 size_t CGBitmapContextGetBitsPerComponent(CGContextRef context) {
     return context ? context->bitsPerComponent : 0;
 }

@@ -5,9 +5,9 @@
 // Makes a bitmap context of width × height pixels, 8 bits per component, on `data` (rows
 // `bytesPerRow` apart, not owned) or, when `data` is null, on a zero-filled buffer of its own.
 // Pixel formats: RGB colour spaces with alpha premultiplied first or last, or none and skipped, in
-// the default, 32-bit little-endian or 32-bit big-endian byte order. `bytesPerRow` 0 means width × 4.
-// Null for a null or non-RGB space, another format, an empty size, rows too short for the width, or
-// a buffer that cannot be had.
+// the default, 32-bit little-endian or 32-bit big-endian byte order. `bytesPerRow` 0 means width
+// × 4. Null for a null or non-RGB space, another format, an empty size, rows too short for the
+// width, or a buffer that cannot be had.
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space,
                                    CGBitmapInfo bitmapInfo);
@@ -20,3 +20,6 @@ size_t CGBitmapContextGetBitsPerComponent(CGContextRef context);
 size_t CGBitmapContextGetBytesPerRow(CGContextRef context);
 CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef context);
 CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef context);
+
+// A new image holding a copy of the context's pixels and its space; null for null.
+CGImageRef CGBitmapContextCreateImage(CGContextRef context);

@@ -11,14 +11,22 @@ std::shared_ptr<UIColor> UIColor::colorWithWhite(double white, double alpha) {
     return std::make_shared<UIColor>(space.get(), std::vector<double>{white, alpha});
 }
 
-std::shared_ptr<UIColor> UIColor::whiteColor() { return colorWithWhite(1.0, 1.0); }
-std::shared_ptr<UIColor> UIColor::blackColor() { return colorWithWhite(0.0, 1.0); }
-std::shared_ptr<UIColor> UIColor::darkGrayColor() { return colorWithWhite(1.0 / 3.0, 1.0); }
+std::shared_ptr<UIColor> UIColor::whiteColor() {
+    return colorWithWhite(1.0, 1.0);
+}
+std::shared_ptr<UIColor> UIColor::blackColor() {
+    return colorWithWhite(0.0, 1.0);
+}
+std::shared_ptr<UIColor> UIColor::darkGrayColor() {
+    return colorWithWhite(1.0 / 3.0, 1.0);
+}
 
 UIColor::UIColor(CGColorSpaceRef space, std::vector<double> components)
     : space_(CGColorSpaceRetain(space)), components_(std::move(components)) {}
 
-UIColor::~UIColor() { CGColorSpaceRelease(space_); }
+UIColor::~UIColor() {
+    CGColorSpaceRelease(space_);
+}
 
 bool UIColor::getRed(double& red, double& green, double& blue, double& alpha) const {
     const CGColorSpaceModel model = CGColorSpaceGetModel(space_);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-std::shared_ptr<UIView> UIView::make(CGRect frame) { return std::make_shared<UIView>(frame); }
+std::shared_ptr<UIView> UIView::make(CGRect frame) {
+    return std::make_shared<UIView>(frame);
+}
 
 UIView::UIView(CGRect frame) : frame_(frame), bounds_{CGPointMake(0, 0), frame.size} {}
 

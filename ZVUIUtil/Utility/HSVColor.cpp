@@ -19,10 +19,10 @@ void HSVColor::FromTRColor(TRColor color) {
     luminance = color.GetLuminance();
 }
 
-bool isCloseToColor(HSVColor a, HSVColor b, double tolerance, double /*unused*/,
-                    bool useShortcut) {
+bool isCloseToColor(HSVColor a, HSVColor b, double tolerance, double /*unused*/, bool useShortcut) {
     if (useShortcut) {
-        const bool greys = a.saturation < kGreySaturationLimit && b.saturation < kGreySaturationLimit;
+        const bool greys =
+            a.saturation < kGreySaturationLimit && b.saturation < kGreySaturationLimit;
         const bool nearBlacks =
             a.luminance < kNearBlackLuminanceLimit && b.luminance < kNearBlackLuminanceLimit;
         if (greys || nearBlacks) {

@@ -162,9 +162,13 @@ bool TRColor::operator==(const TRColor& other) const {
     return red == other.red && green == other.green && blue == other.blue && alpha == other.alpha;
 }
 
-bool TRColor::operator!=(const TRColor& other) const { return !(*this == other); }
+bool TRColor::operator!=(const TRColor& other) const {
+    return !(*this == other);
+}
 
-TRHSVColor TRColor::GetHSVColor() const { return GetHSVColorForRGBValues(red, green, blue); }
+TRHSVColor TRColor::GetHSVColor() const {
+    return GetHSVColorForRGBValues(red, green, blue);
+}
 
 TRHSVColor TRColor::GetHSVColorForRGBValues(double red, double green, double blue) {
     TRHSVColor hsv;
@@ -222,4 +226,6 @@ TRColor TRColor::CreateBlendedColorWithFraction(double fraction, TRColor other) 
                    other.blue * fraction + rest * blue, other.alpha * fraction + rest * alpha);
 }
 
-bool IsLightLuminance(double luminance) { return luminance >= kLightThreshold; }
+bool IsLightLuminance(double luminance) {
+    return luminance >= kLightThreshold;
+}

@@ -24,7 +24,8 @@ TEST(CGBitmapContext, OwnBufferStartsZeroAndKeepsCreationValues) {
     EXPECT_TRUE(CFEqual(CGBitmapContextGetColorSpace(context.get()), spaces.rgb.get()));
     const auto* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(context.get()));
     ASSERT_NE(bytes, nullptr);
-    for (size_t i = 0; i < 22 * 88; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    for (size_t i = 0; i < 22 * 88; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
 }
 
 TEST(CGBitmapContext, CallersBufferIsUsedAsGiven) {

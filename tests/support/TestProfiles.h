@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ZVUIUtil/Platform/CGColorSpace.h>
+
+#include <cstdint>
+#include <vector>
+
+// ICC profiles made with the colour engine for tests.
+namespace testprofiles {
+
+// sRGB primaries and white with a linear tone curve.
+std::vector<uint8_t> linearRGB();
+// A CMYK profile whose device-to-PCS table is the naive ink model (1 - c)(1 - k) in sRGB.
+std::vector<uint8_t> naiveCMYK();
+// A Lab identity profile (a model the platform does not take).
+std::vector<uint8_t> lab();
+
+CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc);
+
+} // namespace testprofiles
