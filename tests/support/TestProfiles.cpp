@@ -42,7 +42,7 @@ std::vector<uint8_t> linearRGB() {
     return save(profile);
 }
 
-std::vector<uint8_t> naiveCMYK() {
+std::vector<uint8_t> naiveCMYK(unsigned gridPoints) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM toLab =
@@ -53,7 +53,7 @@ std::vector<uint8_t> naiveCMYK() {
     cmsSetColorSpace(profile, cmsSigCmykData);
     cmsSetPCS(profile, cmsSigLabData);
     cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, gridPoints, 4, 3, nullptr);
     cmsStageSampleCLut16bit(clut, sampleCMYK, toLab, 0);
     // A curves, table, B curves: a layout the ICC lutAtoB type can hold.
     cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
