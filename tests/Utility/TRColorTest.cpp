@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr double f32(float x) { return static_cast<double>(x); }
+constexpr double f32(float x) {
+    return static_cast<double>(x);
+}
 
 void expectColor(const TRColor& c, double r, double g, double b, double a) {
     EXPECT_EQ(c.red, r);
@@ -31,7 +33,8 @@ TEST(TRColor, Constructors) {
 TEST(TRColor, NamedColors) {
     expectColor(TRColor::kOrange, 1, 0.4980392156862745, 0, 1);
     expectColor(TRColor::kPurple, 0.4980392156862745, 0, 0.4980392156862745, 1);
-    expectColor(TRColor::kBorderGray, 0.7725490196078432, 0.7725490196078432, 0.7725490196078432, 1);
+    expectColor(TRColor::kBorderGray, 0.7725490196078432, 0.7725490196078432, 0.7725490196078432,
+                1);
     expectColor(TRColor::kDarkGray, 0.333, 0.333, 0.333, 1);
     expectColor(TRColor::kLightGray, 0.667, 0.667, 0.667, 1);
     expectColor(TRColor::kClear, 0, 0, 0, 0);
@@ -52,7 +55,8 @@ TEST(TRColor, ARGBBitsTruncate) {
         // No masking: a component above 1 spills into its neighbour.
         {TRColor(0, 0, 2, 0), 0x000001FEu},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.color.GetARGBBits(), c.bits) << std::hex << c.bits;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.color.GetARGBBits(), c.bits) << std::hex << c.bits;
     for (int n = 0; n <= 255; ++n) {
         const double v = n / 255.0;
         EXPECT_EQ(TRColor(v, v, v, v).GetARGBBits(), uint32_t(n) * 0x01010101u) << n;
@@ -129,15 +133,12 @@ TEST(TRColor, HSVToRGBClampsAndWraps) {
         double r, g, b;
     };
     const std::vector<Case> cases = {
-        {0.7, 0, 0.4, 0.4, 0.4, 0.4}, // grey whatever the hue
-        {0, 1, 1, 1, 0, 0},
-        {1, 1, 1, 1, 0, 0},    // sector 6
-        {1.2, 1, 1, 1, 0, 0},  // clamped to 1, not wrapped
-        {-0.3, 1, 1, 1, 0, 0}, // below 0 is sector 0
-        {0.5, 2, 1.5, 0, 1, 1},
-        {0.5, 1, -1, 0, 0, 0},
-        {1.0 / 3, 1, 1, 0, 1, 0},
-        {2.0 / 3, 1, 0.5, 0, 0, 0.5},
+        {0.7, 0, 0.4, 0.4, 0.4, 0.4},                     // grey whatever the hue
+        {0, 1, 1, 1, 0, 0},           {1, 1, 1, 1, 0, 0}, // sector 6
+        {1.2, 1, 1, 1, 0, 0},                             // clamped to 1, not wrapped
+        {-0.3, 1, 1, 1, 0, 0},                            // below 0 is sector 0
+        {0.5, 2, 1.5, 0, 1, 1},       {0.5, 1, -1, 0, 0, 0},
+        {1.0 / 3, 1, 1, 0, 1, 0},     {2.0 / 3, 1, 0.5, 0, 0, 0.5},
     };
     for (const auto& c : cases) {
         const TRColor color = TRColor::CreateFromHSVDoubles(c.h, c.s, c.v);
@@ -157,14 +158,15 @@ TEST(TRColor, HSVToRGBClampsAndWraps) {
 
 TEST(TRColor, NamedColorsSurviveHSVRoundTrip) {
     const std::vector<TRColor> named = {
-        TRColor::kBlack,    TRColor::kWhite,     TRColor::kRed,          TRColor::kGreen,
-        TRColor::kBlue,     TRColor::kYellow,    TRColor::kOrange,       TRColor::kPurple,
-        TRColor::kCyan,     TRColor::kMagenta,   TRColor::kBrown,        TRColor::kClear,
-        TRColor::kGray,     TRColor::kDarkGray,  TRColor::kVeryDarkGray, TRColor::kLightGray,
+        TRColor::kBlack,         TRColor::kWhite,       TRColor::kRed,          TRColor::kGreen,
+        TRColor::kBlue,          TRColor::kYellow,      TRColor::kOrange,       TRColor::kPurple,
+        TRColor::kCyan,          TRColor::kMagenta,     TRColor::kBrown,        TRColor::kClear,
+        TRColor::kGray,          TRColor::kDarkGray,    TRColor::kVeryDarkGray, TRColor::kLightGray,
         TRColor::kVeryLightGray, TRColor::kNearlyWhite, TRColor::kBorderGray};
     for (const TRColor& c : named) {
         const TRColor back = TRColor::CreateFromHSVColor(c.GetHSVColor());
-        // The literal steps may move a component by an ulp or two (0.2 comes back as 0.19999999999999996).
+        // The literal steps may move a component by an ulp or two (0.2 comes back as
+        // 0.19999999999999996).
         EXPECT_NEAR(back.red, c.red, 4e-16);
         EXPECT_NEAR(back.green, c.green, 4e-16);
         EXPECT_NEAR(back.blue, c.blue, 4e-16);
@@ -231,8 +233,8 @@ TEST(TRColor, HueDistance) {
         double a, b, distance;
     };
     const std::vector<Case> cases = {
-        {1.0 / 8, 7.0 / 8, 0.25}, {7.0 / 8, 1.0 / 8, 0.25}, {0.25, 0.75, 0.5},
-        {0, 1, 0},                {0.1, 0.3, 0.3 - 0.1},    {0.9, 0.2, (0.2 + 1) - 0.9},
+        {1.0 / 8, 7.0 / 8, 0.25}, {7.0 / 8, 1.0 / 8, 0.25},    {0.25, 0.75, 0.5}, {0, 1, 0},
+        {0.1, 0.3, 0.3 - 0.1},    {0.9, 0.2, (0.2 + 1) - 0.9},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TRColor::GetHueDistanceFromColor({c.a, 0.3, 0.3}, {c.b, 0.9, 0.1}), c.distance)
