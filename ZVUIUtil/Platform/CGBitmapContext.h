@@ -20,3 +20,6 @@ size_t CGBitmapContextGetBitsPerComponent(CGContextRef context);
 size_t CGBitmapContextGetBytesPerRow(CGContextRef context);
 CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef context);
 CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef context);
+
+// A new image holding a copy of the context's pixels and its space; null for null.
+CGImageRef CGBitmapContextCreateImage(CGContextRef context);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ZVUIUtil/Platform/CFData.h>
 #include <ZVUIUtil/Platform/CFType.h>
 
 #include <cstddef>
@@ -14,7 +15,9 @@ enum CGColorSpaceModel : int32_t {
 };
 
 // A colour space: the device spaces, or a space described by ICC profile data. Immutable once
-// made, so it may be shared between threads.
+// made, so it may be shared between threads. For colour matching, device RGB behaves as sRGB and
+// device grey as a grey with the sRGB tone curve (D65 white), yet each is a space of its own: a
+// device space never equals an ICC-based one.
 struct CGColorSpace : CFTypeObject {
     enum class Kind { deviceRGB, deviceGray, iccBased };
 
@@ -22,7 +25,8 @@ struct CGColorSpace : CFTypeObject {
         : kind(kind), model(model), iccData(std::move(iccData)) {}
 
     // Device spaces of the same kind are equal; ICC-based spaces are equal when their profile
-    // data is.
+    // data is, apart from the header's creation date and profile ID (bytes 24-35 and 84-99), so
+    // that two serialisations of one profile are the same space.
     bool isEqual(const CFTypeObject& other) const override;
 
     const Kind kind;
@@ -34,6 +38,12 @@ using CGColorSpaceRef = CGColorSpace*;
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
 CGColorSpaceRef CGColorSpaceCreateDeviceGray();
+// A space described by ICC profile data (copied): grey, RGB and CMYK profiles that the colour
+// engine can parse. Null for null, unparsable data or another colour model.
+CGColorSpaceRef CGColorSpaceCreateWithICCProfile(CFDataRef data);
+// The ICC data of the space: an ICC-based space's own data, the built-in sRGB or sRGB-curve grey
+// profile for the device spaces. Null for null. The caller releases it.
+CFDataRef CGColorSpaceCopyICCData(CGColorSpaceRef space);
 CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
 void CGColorSpaceRelease(CGColorSpaceRef space);
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+struct CGColor;
+struct CGColorSpace;
+
 // Three 16-bit channels, 0..65535 (65535 is full intensity); no alpha.
 struct RGBColor {
     uint16_t red = 0;
@@ -42,6 +45,12 @@ public:
         : red(red), green(green), blue(blue), alpha(alpha) {}
     // Each channel divided by 65535.0; alpha 1.
     explicit TRColor(const RGBColor& rgb);
+    // The platform colour (not consumed) in sRGB. Its components (one: grey; two: grey, alpha;
+    // three: RGB; four: RGB, alpha) are taken exactly when its space equals the sRGB space of
+    // CGColorSpaceGetSRGB; otherwise the colour is drawn into a one-pixel bitmap in that space and
+    // read back as in ConvertColorSpace (so quantised to 1/255 and premultiplied). Null, or no sRGB
+    // space: opaque black.
+    explicit TRColor(const CGColor* color);
 
     static TRColor CreateFromDoubles(double red, double green, double blue);
     static TRColor CreateFromHSVColor(const TRHSVColor& hsv);
@@ -56,6 +65,16 @@ public:
     // Exact comparison of all four components; no tolerance.
     bool operator==(const TRColor& other) const;
     bool operator!=(const TRColor& other) const;
+
+    // This colour read in `source` (an RGB space) and expressed in `target`: unchanged when the
+    // spaces are equal (CFEqual); otherwise filled into a zeroed 1 × 1 premultiplied alpha-first
+    // big-endian (0x4002) bitmap in `target` and read back, each component byte / 255,
+    // premultiplied as the bitmap holds it. Opaque black when either space is null, the source is
+    // not RGB, or the bitmap cannot be made.
+    TRColor ConvertColorSpace(CGColorSpace* source, CGColorSpace* target) const;
+    // A new platform colour in the sRGB space with red, green, blue, alpha exactly as stored (no
+    // clamping); the caller releases it. Null when there is no sRGB space.
+    CGColor* CreateCGColor() const;
 
     TRHSVColor GetHSVColor() const;
     static TRHSVColor GetHSVColorForRGBValues(double red, double green, double blue);

@@ -1,0 +1,284 @@
+#include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/CGContext.h>
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Tap {
+    size_t index;
+    double weight;
+};
+
+// One destination pixel along an axis: its index, the fraction of it the rectangle covers, and the
+// source pixels it reads with their weights (summing to 1).
+struct AxisPixel {
+    size_t index;
+    double coverage;
+    std::vector<Tap> taps;
+};
+
+// The destination pixels of the span [origin, origin + length) within [0, limit), and for each
+// the source pixels of a source of `sourceLength` pixels stretched over the span.
+std::vector<AxisPixel> buildAxis(double origin, double length, size_t sourceLength, size_t limit) {
+    std::vector<AxisPixel> axis;
+    const double end = origin + length;
+    const double first = std::max(std::floor(origin), 0.0);
+    const double last = std::min(std::ceil(end), static_cast<double>(limit));
+    if (!(last > first)) return axis;
+    const double scale = static_cast<double>(sourceLength) / length; // source pixels per pixel
+    const auto maxIndex = static_cast<double>(sourceLength - 1);
+    for (auto p = static_cast<size_t>(first); p < static_cast<size_t>(last); ++p) {
+        const double lo = std::max(static_cast<double>(p), origin);
+        const double hi = std::min(static_cast<double>(p) + 1.0, end);
+        if (!(hi > lo)) continue;
+        AxisPixel pixel{p, hi - lo, {}};
+        if (scale >= 1.0) {
+            const double a =
+                std::clamp((lo - origin) * scale, 0.0, static_cast<double>(sourceLength));
+            const double b =
+                std::clamp((hi - origin) * scale, 0.0, static_cast<double>(sourceLength));
+            double total = 0;
+            for (double k = std::floor(a); k < b; k += 1.0) {
+                const double w = std::min(b, k + 1.0) - std::max(a, k);
+                if (w > 0) {
+                    pixel.taps.push_back({static_cast<size_t>(std::min(k, maxIndex)), w});
+                    total += w;
+                }
+            }
+            if (total > 0)
+                for (Tap& tap : pixel.taps)
+                    tap.weight = tap.weight / total;
+        } else {
+            const double u = ((lo + hi) / 2.0 - origin) * scale - 0.5;
+            const double k0 = std::floor(u);
+            const double t = u - k0;
+            const auto at = [&](double k) {
+                return static_cast<size_t>(std::clamp(k, 0.0, maxIndex));
+            };
+            pixel.taps.push_back({at(k0), 1.0 - t});
+            if (t > 0) pixel.taps.push_back({at(k0 + 1.0), t});
+        }
+        if (!pixel.taps.empty()) axis.push_back(std::move(pixel));
+    }
+    return axis;
+}
+
+double clamp01(double v) {
+    return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+}
+
+uint8_t toByte(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 255.0) return 255;
+    return static_cast<uint8_t>(std::floor(v + 0.5));
+}
+
+// Composites a premultiplied source (0..255 scale) over one destination pixel.
+void compositeOver(uint8_t* pixel, const ZVPixelLayout& layout, double r, double g, double b,
+                   double a) {
+    const double keep = 1.0 - a / 255.0;
+    const double dr = pixel[layout.red], dg = pixel[layout.green], db = pixel[layout.blue];
+    const double da = layout.hasAlpha ? pixel[layout.alpha] : 255.0;
+    const uint8_t outA = layout.hasAlpha ? toByte(a + da * keep) : 255;
+    pixel[layout.red] = std::min(toByte(r + dr * keep), outA);
+    pixel[layout.green] = std::min(toByte(g + dg * keep), outA);
+    pixel[layout.blue] = std::min(toByte(b + db * keep), outA);
+    pixel[layout.alpha] = outA;
+}
+
+// The colour in the destination space, straight, 0..1: the colour's own components when the
+// spaces are equal, else matched; naive channel mapping when no transform can be made.
+void colorInSpace(CGColorRef color, CGColorSpaceRef target, double rgb[3]) {
+    const std::vector<double>& c = color->components;
+    const size_t n = c.size() - 1;
+    if (CFEqual(color->space, target)) {
+        for (size_t i = 0; i < 3; ++i)
+            rgb[i] = c[i];
+        return;
+    }
+    double in[4];
+    for (size_t i = 0; i < n && i < 4; ++i)
+        in[i] = clamp01(c[i]);
+    if (auto transform = ZVColorTransformGet(color->space, target, ZVColorPrecision::float64)) {
+        transform->convert(in, rgb);
+        return;
+    }
+    if (n == 1) {
+        rgb[0] = rgb[1] = rgb[2] = in[0];
+    } else if (n == 4) {
+        for (size_t i = 0; i < 3; ++i)
+            rgb[i] = (1.0 - in[i]) * (1.0 - in[3]);
+    } else {
+        for (size_t i = 0; i < 3; ++i)
+            rgb[i] = in[i];
+    }
+}
+
+// Converts one stored image row into premultiplied RGBA bytes of the context's space.
+class RowConverter {
+public:
+    RowConverter(CGImageRef image, CGColorSpaceRef target) : image_(image) {
+        identity_ = CFEqual(image->space, target);
+        if (!identity_)
+            transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
+        channels_ = CGColorSpaceGetNumberOfComponents(image->space);
+        if (!identity_) {
+            in_.resize(image->width * channels_);
+            out_.resize(image->width * 3);
+        }
+    }
+
+    void convert(size_t y, uint8_t* rgba) {
+        const size_t w = image_->width, pixelSize = channels_ + 1;
+        const uint8_t* row = image_->pixels->data() + y * w * pixelSize;
+        if (identity_ && channels_ == 3) {
+            std::copy(row, row + w * 4, rgba);
+            return;
+        }
+        if (!transform_) { // naive: grey replicated, RGB as it stands
+            for (size_t x = 0; x < w; ++x) {
+                const uint8_t* p = row + x * pixelSize;
+                for (size_t i = 0; i < 3; ++i)
+                    rgba[x * 4 + i] = p[channels_ == 1 ? 0 : i];
+                rgba[x * 4 + 3] = p[channels_];
+            }
+            return;
+        }
+        for (size_t x = 0; x < w; ++x) {
+            const uint8_t* p = row + x * pixelSize;
+            const unsigned a = p[channels_];
+            for (size_t i = 0; i < channels_; ++i)
+                in_[x * channels_ + i] =
+                    a == 0 ? 0
+                           : static_cast<uint16_t>(std::min(65535u, (p[i] * 65535u + a / 2) / a));
+        }
+        transform_->convert(in_.data(), out_.data(), w);
+        for (size_t x = 0; x < w; ++x) {
+            const unsigned a = row[x * pixelSize + channels_];
+            for (size_t i = 0; i < 3; ++i)
+                rgba[x * 4 + i] = static_cast<uint8_t>((out_[x * 3 + i] * a + 32767u) / 65535u);
+            rgba[x * 4 + 3] = static_cast<uint8_t>(a);
+        }
+    }
+
+private:
+    CGImageRef image_;
+    bool identity_ = false;
+    std::shared_ptr<const ZVColorTransform> transform_;
+    size_t channels_ = 0;
+    std::vector<uint16_t> in_;
+    std::vector<uint16_t> out_;
+};
+
+CGRect standardized(CGRect rect) {
+    if (rect.size.width < 0) {
+        rect.origin.x += rect.size.width;
+        rect.size.width = -rect.size.width;
+    }
+    if (rect.size.height < 0) {
+        rect.origin.y += rect.size.height;
+        rect.size.height = -rect.size.height;
+    }
+    return rect;
+}
+
+bool usable(const CGRect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height) && r.size.width > 0 && r.size.height > 0;
+}
+
+} // namespace
+
+void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color) {
+    if (!context) return;
+    CGColorRef old = context->fillColor;
+    context->fillColor = CGColorRetain(color);
+    CGColorRelease(old);
+}
+
+void CGContextFillRect(CGContextRef context, CGRect rect) {
+    ZVPixelLayout layout;
+    if (!context || !context->data || !ZVPixelLayoutFor(context->bitmapInfo, layout)) return;
+    rect = standardized(rect);
+    if (!usable(rect)) return;
+
+    double rgb[3] = {0, 0, 0};
+    double alpha = 1;
+    if (CGColorRef color = context->fillColor) {
+        colorInSpace(color, context->colorSpace, rgb);
+        alpha = clamp01(color->components.back());
+    }
+    const auto xs = buildAxis(rect.origin.x, rect.size.width, 1, context->width);
+    const auto ys = buildAxis(rect.origin.y, rect.size.height, 1, context->height);
+    for (const AxisPixel& y : ys) {
+        uint8_t* row = context->data + y.index * context->bytesPerRow;
+        for (const AxisPixel& x : xs) {
+            const double a = alpha * (x.coverage * y.coverage);
+            compositeOver(row + x.index * 4, layout, 255.0 * (clamp01(rgb[0]) * a),
+                          255.0 * (clamp01(rgb[1]) * a), 255.0 * (clamp01(rgb[2]) * a), 255.0 * a);
+        }
+    }
+}
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
+    ZVPixelLayout layout;
+    if (!context || !context->data || !image || !ZVPixelLayoutFor(context->bitmapInfo, layout))
+        return;
+    if (CGColorSpaceGetModel(context->colorSpace) != kCGColorSpaceModelRGB) return;
+    rect = standardized(rect);
+    if (!usable(rect)) return;
+
+    const auto xs = buildAxis(rect.origin.x, rect.size.width, image->width, context->width);
+    const auto ys = buildAxis(rect.origin.y, rect.size.height, image->height, context->height);
+    if (xs.empty() || ys.empty()) return;
+
+    RowConverter converter(image, context->colorSpace);
+    std::vector<uint8_t> sourceRow(image->width * 4);
+    const size_t n = xs.size();
+    // Horizontally resampled source rows, the two most recent kept (rows are met in order).
+    struct Filtered {
+        size_t row = SIZE_MAX;
+        std::vector<double> values;
+    };
+    Filtered cache[2];
+    size_t next = 0;
+    const auto filtered = [&](size_t sy) -> const std::vector<double>& {
+        for (const Filtered& f : cache)
+            if (f.row == sy) return f.values;
+        Filtered& f = cache[next];
+        next = 1 - next;
+        converter.convert(sy, sourceRow.data());
+        f.values.assign(n * 4, 0.0);
+        for (size_t i = 0; i < n; ++i) {
+            double* out = &f.values[i * 4];
+            for (const Tap& tap : xs[i].taps) {
+                const uint8_t* p = &sourceRow[tap.index * 4];
+                for (size_t c = 0; c < 4; ++c)
+                    out[c] += tap.weight * p[c];
+            }
+        }
+        f.row = sy;
+        return f.values;
+    };
+
+    std::vector<double> accumulated(n * 4);
+    for (const AxisPixel& y : ys) {
+        std::fill(accumulated.begin(), accumulated.end(), 0.0);
+        for (const Tap& tap : y.taps) {
+            const std::vector<double>& values = filtered(tap.index);
+            for (size_t i = 0; i < n * 4; ++i)
+                accumulated[i] += tap.weight * values[i];
+        }
+        uint8_t* row = context->data + y.index * context->bytesPerRow;
+        for (size_t i = 0; i < n; ++i) {
+            const double coverage = xs[i].coverage * y.coverage;
+            const double* s = &accumulated[i * 4];
+            compositeOver(row + xs[i].index * 4, layout, s[0] * coverage, s[1] * coverage,
+                          s[2] * coverage, s[3] * coverage);
+        }
+    }
+}

@@ -1,0 +1,229 @@
+#include <ZVUIUtil/Platform/CGImage.h>
+
+#include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isStorableModel(CGColorSpaceRef space) {
+    const CGColorSpaceModel model = CGColorSpaceGetModel(space);
+    return model == kCGColorSpaceModelMonochrome || model == kCGColorSpaceModelRGB;
+}
+
+bool sizeFits(size_t width, size_t height, size_t pixelSize) {
+    if (width == 0 || height == 0) return false;
+    constexpr size_t maxSize = std::numeric_limits<size_t>::max();
+    return width <= maxSize / pixelSize && height <= maxSize / (width * pixelSize);
+}
+
+CGImageRef makeImage(size_t width, size_t height, CGColorSpaceRef space,
+                     std::vector<uint8_t>&& pixels, bool opaque) {
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
+    return new CGImage(width, height, space, std::move(shared), opaque);
+}
+
+} // namespace
+
+CGImageRef ZVImageCreate(size_t width, size_t height, CGColorSpaceRef space,
+                         std::vector<uint8_t> pixels, bool opaque) {
+    if (!isStorableModel(space)) return nullptr;
+    const size_t pixelSize = CGColorSpaceGetNumberOfComponents(space) + 1;
+    if (!sizeFits(width, height, pixelSize) || pixels.size() != width * height * pixelSize)
+        return nullptr;
+    return makeImage(width, height, space, std::move(pixels), opaque);
+}
+
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                         const void* data) {
+    if (!data || bitsPerComponent != 8 || !isStorableModel(space)) return nullptr;
+    const bool rgb = CGColorSpaceGetModel(space) == kCGColorSpaceModelRGB;
+    const size_t pixelSize = rgb ? 4 : 2;
+    if (!sizeFits(width, height, pixelSize)) return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> pixels(width * height * pixelSize);
+    bool opaque = true;
+
+    if (rgb) {
+        ZVPixelLayout layout;
+        if (bitsPerPixel != 32 || !ZVPixelLayoutFor(bitmapInfo, layout)) return nullptr;
+        if (bytesPerRow < width * 4) return nullptr;
+        for (size_t y = 0; y < height; ++y) {
+            const uint8_t* in = bytes + y * bytesPerRow;
+            uint8_t* out = pixels.data() + y * width * 4;
+            for (size_t x = 0; x < width; ++x, in += 4, out += 4) {
+                const uint8_t a = layout.hasAlpha ? in[layout.alpha] : 255;
+                uint8_t r = in[layout.red], g = in[layout.green], b = in[layout.blue];
+                if (!layout.premultiplied) {
+                    r = ZVPremultiply(r, a);
+                    g = ZVPremultiply(g, a);
+                    b = ZVPremultiply(b, a);
+                }
+                // Premultiplied colour never exceeds its alpha.
+                out[0] = std::min(r, a);
+                out[1] = std::min(g, a);
+                out[2] = std::min(b, a);
+                out[3] = a;
+                opaque = opaque && a == 255;
+            }
+        }
+    } else {
+        const CGBitmapInfo alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
+        if ((bitmapInfo & ~kCGBitmapAlphaInfoMask) != 0) return nullptr;
+        const bool withAlphaByte = bitsPerPixel == 16;
+        if (bitsPerPixel == 8 ? alpha != kCGImageAlphaNone
+                              : !(withAlphaByte && (alpha == kCGImageAlphaPremultipliedLast ||
+                                                    alpha == kCGImageAlphaLast ||
+                                                    alpha == kCGImageAlphaNoneSkipLast)))
+            return nullptr;
+        const size_t inSize = withAlphaByte ? 2 : 1;
+        if (bytesPerRow < width * inSize) return nullptr;
+        for (size_t y = 0; y < height; ++y) {
+            const uint8_t* in = bytes + y * bytesPerRow;
+            uint8_t* out = pixels.data() + y * width * 2;
+            for (size_t x = 0; x < width; ++x, in += inSize, out += 2) {
+                const uint8_t a = withAlphaByte && alpha != kCGImageAlphaNoneSkipLast ? in[1] : 255;
+                uint8_t v = in[0];
+                if (alpha == kCGImageAlphaLast) v = ZVPremultiply(v, a);
+                out[0] = std::min(v, a);
+                out[1] = a;
+                opaque = opaque && a == 255;
+            }
+        }
+    }
+    return makeImage(width, height, space, std::move(pixels), opaque);
+}
+
+CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
+    if (!context || !context->data) return nullptr;
+    return CGImageCreate(context->width, context->height, 8, 32, context->bytesPerRow,
+                         context->colorSpace, context->bitmapInfo, context->data);
+}
+
+CGImageRef CGImageRetain(CGImageRef image) {
+    CFRetain(image);
+    return image;
+}
+
+void CGImageRelease(CGImageRef image) {
+    CFRelease(image);
+}
+
+size_t CGImageGetWidth(CGImageRef image) {
+    return image ? image->width : 0;
+}
+size_t CGImageGetHeight(CGImageRef image) {
+    return image ? image->height : 0;
+}
+size_t CGImageGetBitsPerComponent(CGImageRef image) {
+    return image ? 8 : 0;
+}
+size_t CGImageGetBitsPerPixel(CGImageRef image) {
+    return image ? image->pixelSize() * 8 : 0;
+}
+size_t CGImageGetBytesPerRow(CGImageRef image) {
+    return image ? image->pixelSize() * image->width : 0;
+}
+CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image) {
+    if (!image) return kCGImageAlphaNone;
+    return image->opaque ? kCGImageAlphaNoneSkipLast : kCGImageAlphaPremultipliedLast;
+}
+CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image) {
+    return CGImageGetAlphaInfo(image);
+}
+CGColorSpaceRef CGImageGetColorSpace(CGImageRef image) {
+    return image ? image->space : nullptr;
+}
+const uint8_t* ZVImageGetPixels(CGImageRef image) {
+    return image ? image->pixels->data() : nullptr;
+}
+
+CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image, CGColorSpaceRef space) {
+    if (!image || !space) return nullptr;
+    if (CGColorSpaceGetModel(space) != CGColorSpaceGetModel(image->space)) return nullptr;
+    return new CGImage(image->width, image->height, space, image->pixels, image->opaque);
+}
+
+CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect) {
+    if (!image) return nullptr;
+    double x0 = rect.origin.x, y0 = rect.origin.y;
+    double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return nullptr;
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    const double w = static_cast<double>(image->width), h = static_cast<double>(image->height);
+    x0 = std::max(std::floor(x0), 0.0);
+    y0 = std::max(std::floor(y0), 0.0);
+    x1 = std::min(std::ceil(x1), w);
+    y1 = std::min(std::ceil(y1), h);
+    if (!(x1 > x0) || !(y1 > y0)) return nullptr;
+    const auto left = static_cast<size_t>(x0), top = static_cast<size_t>(y0);
+    const auto width = static_cast<size_t>(x1) - left, height = static_cast<size_t>(y1) - top;
+    const size_t pixelSize = image->pixelSize();
+    std::vector<uint8_t> pixels(width * height * pixelSize);
+    const uint8_t* source = image->pixels->data();
+    bool opaque = true;
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* in = source + ((top + y) * image->width + left) * pixelSize;
+        uint8_t* out = pixels.data() + y * width * pixelSize;
+        std::copy(in, in + width * pixelSize, out);
+        if (!image->opaque)
+            for (size_t x = 0; x < width; ++x)
+                opaque = opaque && out[x * pixelSize + pixelSize - 1] == 255;
+    }
+    return makeImage(width, height, image->space, std::move(pixels), image->opaque || opaque);
+}
+
+CGImageRef ZVImageCreateUpright(CGImageRef image, int orientation) {
+    if (!image) return nullptr;
+    if (orientation <= 1 || orientation > 8) return CGImageRetain(image);
+    const size_t w = image->width, h = image->height, pixelSize = image->pixelSize();
+    const bool swap = orientation >= 5;
+    const size_t outW = swap ? h : w, outH = swap ? w : h;
+    std::vector<uint8_t> pixels(w * h * pixelSize);
+    const uint8_t* source = image->pixels->data();
+    for (size_t y = 0; y < outH; ++y) {
+        for (size_t x = 0; x < outW; ++x) {
+            // The stored pixel shown at (x, y) of the upright image.
+            size_t sx = 0, sy = 0;
+            switch (orientation) {
+            case 2:
+                sx = w - 1 - x;
+                sy = y;
+                break;
+            case 3:
+                sx = w - 1 - x;
+                sy = h - 1 - y;
+                break;
+            case 4:
+                sx = x;
+                sy = h - 1 - y;
+                break;
+            case 5:
+                sx = y;
+                sy = x;
+                break;
+            case 6:
+                sx = y;
+                sy = h - 1 - x;
+                break;
+            case 7:
+                sx = w - 1 - y;
+                sy = h - 1 - x;
+                break;
+            default:
+                sx = w - 1 - y;
+                sy = x;
+                break; // 8
+            }
+            const uint8_t* in = source + (sy * w + sx) * pixelSize;
+            std::copy(in, in + pixelSize, pixels.data() + (y * outW + x) * pixelSize);
+        }
+    }
+    return makeImage(outW, outH, image->space, std::move(pixels), image->opaque);
+}

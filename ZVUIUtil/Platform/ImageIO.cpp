@@ -1,0 +1,116 @@
+#include <ZVUIUtil/Platform/ImageIOInternal.h>
+
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace zvimageio {
+
+ZVImageDecodeResult failure(ZVImageDecodeStatus status, std::string message) {
+    ZVImageDecodeResult result;
+    result.status = status;
+    result.message = std::move(message);
+    return result;
+}
+
+bool withinLimit(uint64_t width, uint64_t height, size_t pixelSize,
+                 const ZVImageDecodeOptions& options, const char* format,
+                 ZVImageDecodeResult& result) {
+    const uint64_t pixels = width * height; // both below 2^32
+    const bool overLimit = options.maxPixels != 0 && pixels > options.maxPixels;
+    const bool unaddressable = pixels > std::numeric_limits<size_t>::max() / pixelSize;
+    if (!overLimit && !unaddressable) return true;
+    result.status = ZVImageDecodeStatus::tooLarge;
+    result.message = std::string(format) + " image of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels is over the limit of " +
+                     (overLimit ? std::to_string(options.maxPixels) : std::string("memory")) +
+                     " pixels";
+    return false;
+}
+
+int exifOrientation(const uint8_t* tiff, size_t size) {
+    if (size < 8) return 1;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+    const auto u16 = [&](size_t at) -> uint32_t {
+        return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
+    };
+    const auto u32 = [&](size_t at) -> uint32_t {
+        return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2);
+    };
+    if (u16(2) != 42) return 1;
+    const size_t ifd = u32(4);
+    if (ifd > size || size - ifd < 2) return 1;
+    const size_t count = u16(ifd);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = ifd + 2 + i * 12;
+        if (entry > size || size - entry < 12) return 1;
+        if (u16(entry) != 0x0112) continue;
+        if (u16(entry + 2) != 3 || u32(entry + 4) != 1) return 1; // one SHORT
+        const uint32_t value = u16(entry + 8);
+        return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+    return 1;
+}
+
+CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels) {
+    if (!icc.empty()) {
+        CFHolder<const CFData> data(CFDataCreate(icc.data(), icc.size()));
+        CFHolder<CGColorSpace> space(CGColorSpaceCreateWithICCProfile(data.get()));
+        if (space && CGColorSpaceGetNumberOfComponents(space.get()) == channels)
+            return space.release();
+    }
+    return channels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
+}
+
+bool premultiply(std::vector<uint8_t>& pixels, size_t channels) {
+    const size_t pixelSize = channels + 1;
+    bool opaque = true;
+    for (size_t i = 0; i + pixelSize <= pixels.size(); i += pixelSize) {
+        const uint8_t a = pixels[i + channels];
+        if (a == 255) continue;
+        opaque = false;
+        for (size_t k = 0; k < channels; ++k)
+            pixels[i + k] = ZVPremultiply(pixels[i + k], a);
+    }
+    return opaque;
+}
+
+} // namespace zvimageio
+
+ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
+                                      const ZVImageDecodeOptions& options) {
+    using namespace zvimageio;
+    if (!data || size == 0) return failure(ZVImageDecodeStatus::unknownFormat, "no image data");
+    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) return decodePNG(data, size, options);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return decodeJPEG(data, size, options);
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
+        return decodeWebP(data, size, options);
+    return failure(ZVImageDecodeStatus::unknownFormat, "data is not PNG, JPEG or WebP");
+}
+
+ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
+                                      const ZVImageDecodeOptions& options) {
+    using namespace zvimageio;
+    const auto unreadable = [&](int error) {
+        return failure(ZVImageDecodeStatus::cannotReadFile,
+                       "cannot read " + path + ": " + std::strerror(error));
+    };
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return unreadable(errno);
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(file.get())) return unreadable(errno ? errno : EIO);
+    return ZVImageDecodeData(bytes.data(), bytes.size(), options);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <ZVUIUtil/Platform/ImageIO.h>
+
+#include <vector>
+
+namespace zvimageio {
+
+ZVImageDecodeResult failure(ZVImageDecodeStatus status, std::string message);
+
+// Whether width × height passes the limit; sets a tooLarge result otherwise. `pixelSize` bytes per
+// pixel must also fit in memory sizes.
+bool withinLimit(uint64_t width, uint64_t height, size_t pixelSize,
+                 const ZVImageDecodeOptions& options, const char* format,
+                 ZVImageDecodeResult& result);
+
+// The EXIF orientation of TIFF-structured EXIF data (after any "Exif\0\0" prefix); 1 if absent.
+int exifOrientation(const uint8_t* tiff, size_t size);
+
+// The space for an image of `channels` colour components (1 or 3) with an optional embedded
+// profile: the profile's space when it parses and has that model, else the device space.
+CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels);
+
+// Premultiplies straight pixels of `channels` + 1 bytes in place; returns whether all are opaque.
+bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
+
+ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
+                              const ZVImageDecodeOptions& options);
+ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
+                               const ZVImageDecodeOptions& options);
+ZVImageDecodeResult decodeWebP(const uint8_t* data, size_t size,
+                               const ZVImageDecodeOptions& options);
+
+} // namespace zvimageio

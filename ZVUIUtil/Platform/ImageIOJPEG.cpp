@@ -1,0 +1,189 @@
+#include <ZVUIUtil/Platform/ImageIOInternal.h>
+
+#include <ZVUIUtil/Platform/CGColorMatching.h>
+
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <lcms2.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+namespace zvimageio {
+namespace {
+
+struct JPEGError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    bool truncated = false;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void onErrorExit(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<JPEGError*>(cinfo->err);
+    cinfo->err->format_message(cinfo, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings are dropped, except that data ended early, which ends the decode.
+void onEmitMessage(j_common_ptr cinfo, int level) {
+    if (level != -1) return;
+    auto* error = reinterpret_cast<JPEGError*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        error->truncated = true;
+        cinfo->err->format_message(cinfo, error->message);
+        std::longjmp(error->jump, 1);
+    }
+}
+
+void onOutputMessage(j_common_ptr) {}
+
+// As for PNG: what the decode touches lives outside the frame the error path jumps to.
+struct JPEGState {
+    bool refused = false;
+    size_t components = 0; // of the decoded pixels: 1 grey, 4 RGBA or CMYK
+    bool cmyk = false;
+    bool inverted = false; // Adobe CMYK: 0 is full ink
+    int orientation = 1;
+    size_t width = 0;
+    size_t height = 0;
+    std::vector<uint8_t> icc;
+    std::vector<uint8_t> pixels;
+    const ZVImageDecodeOptions* options = nullptr;
+    ZVImageDecodeResult* result = nullptr;
+};
+
+bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, size_t size,
+         JPEGState& state) {
+    if (setjmp(error.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    state.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (!withinLimit(cinfo.image_width, cinfo.image_height, gray ? 2 : 4, *state.options, "JPEG",
+                     *state.result)) {
+        state.refused = true;
+        return true;
+    }
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            state.orientation = exifOrientation(m->data + 6, m->data_length - 6);
+            break;
+        }
+    }
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength) && icc) {
+        state.icc.assign(icc, icc + iccLength);
+        std::free(icc);
+    }
+    state.inverted = state.cmyk && cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = gray ? JCS_GRAYSCALE : state.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    state.width = cinfo.output_width;
+    state.height = cinfo.output_height;
+    state.components = static_cast<size_t>(cinfo.output_components);
+    const size_t rowBytes = state.width * state.components;
+    state.pixels.resize(rowBytes * state.height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = state.pixels.data() + cinfo.output_scanline * rowBytes;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+// CMYK pixels to opaque RGBA: with the CMYK profile into sRGB, else by the ink model.
+CGColorSpaceRef convertCMYK(JPEGState& state, std::vector<uint8_t>& rgba) {
+    const size_t count = state.width * state.height;
+    rgba.resize(count * 4);
+    if (ZVColorProfileModel(state.icc) == kCGColorSpaceModelCMYK) {
+        const auto& srgbBytes = ZVBuiltInSRGBProfileData();
+        cmsHPROFILE input =
+            cmsOpenProfileFromMem(state.icc.data(), static_cast<cmsUInt32Number>(state.icc.size()));
+        cmsHPROFILE output =
+            cmsOpenProfileFromMem(srgbBytes.data(), static_cast<cmsUInt32Number>(srgbBytes.size()));
+        cmsHTRANSFORM transform =
+            input && output
+                ? cmsCreateTransform(input, state.inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, output,
+                                     TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE)
+                : nullptr;
+        if (input) cmsCloseProfile(input);
+        if (output) cmsCloseProfile(output);
+        if (transform) {
+            for (size_t y = 0; y < state.height; ++y)
+                cmsDoTransform(transform, state.pixels.data() + y * state.width * 4,
+                               rgba.data() + y * state.width * 4,
+                               static_cast<cmsUInt32Number>(state.width));
+            cmsDeleteTransform(transform);
+            for (size_t i = 0; i < count; ++i)
+                rgba[i * 4 + 3] = 255;
+            return ZVColorSpaceCreateSRGB();
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &state.pixels[i * 4];
+        const unsigned k = state.inverted ? p[3] : 255u - p[3];
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned ink = state.inverted ? p[c] : 255u - p[c];
+            rgba[i * 4 + c] = static_cast<uint8_t>((ink * k + 127) / 255);
+        }
+        rgba[i * 4 + 3] = 255;
+    }
+    return CGColorSpaceCreateDeviceRGB();
+}
+
+} // namespace
+
+ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
+                               const ZVImageDecodeOptions& options) {
+    ZVImageDecodeResult result;
+    result.format = "jpeg";
+    JPEGState state;
+    state.options = &options;
+    state.result = &result;
+    jpeg_decompress_struct cinfo;
+    JPEGError error;
+    cinfo.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = onErrorExit;
+    error.manager.emit_message = onEmitMessage;
+    error.manager.output_message = onOutputMessage;
+    const bool ok = run(cinfo, error, data, size, state);
+    jpeg_destroy_decompress(&cinfo);
+
+    if (state.refused) return result;
+    if (!ok) {
+        result.status = ZVImageDecodeStatus::corrupt;
+        result.message = error.truncated ? "JPEG data is truncated"
+                                         : std::string("JPEG data is corrupt: ") + error.message;
+        return result;
+    }
+    result.orientation = state.orientation;
+    if (state.cmyk) {
+        std::vector<uint8_t> rgba;
+        CFHolder<CGColorSpace> space(convertCMYK(state, rgba));
+        result.image.reset(
+            ZVImageCreate(state.width, state.height, space.get(), std::move(rgba), true));
+        return result;
+    }
+    if (state.components == 1) { // grey to grey, alpha
+        std::vector<uint8_t> ga(state.pixels.size() * 2);
+        for (size_t i = 0; i < state.pixels.size(); ++i) {
+            ga[i * 2] = state.pixels[i];
+            ga[i * 2 + 1] = 255;
+        }
+        state.pixels.swap(ga);
+    }
+    CFHolder<CGColorSpace> space(createSpace(state.icc, state.components == 1 ? 1 : 3));
+    result.image.reset(
+        ZVImageCreate(state.width, state.height, space.get(), std::move(state.pixels), true));
+    return result;
+}
+
+} // namespace zvimageio

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <ZVUIUtil/Platform/CGContext.h>
+#include <ZVUIUtil/Utility/AnalyzedImageColors.h>
+#include <ZVUIUtil/Utility/HSVColor.h>
+#include <ZVUIUtil/Utility/TRColor.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Image colour analysis: chooses a background colour, two text colours that read on it, a softer
+// alternate of each and a shadow for all four, from a 22 x 22 bitmap of the artwork.
+//
+// The algorithm, in stage order:
+// 1. Colour maps: the 20 x 20 interior (the one-pixel frame is never read; it holds resampling
+//    fringes) gives 400 hue/saturation/value/luminance records, row-major, and their mean
+//    luminance. Bytes are blue, green, red, alpha when the byte order has 0x1000 or 0x2000 set,
+//    else alpha, red, green, blue; alpha is ignored and colour is not un-premultiplied.
+// 2. Weights: pixels near the left edge, and near the top edge in the two top corner blocks,
+//    count up to 3 times (M = 20 x 0.2f, a fifth of the side: 0.75 x (M - distance), at least 1),
+//    because titles and logos are laid out over the left and top of the artwork.
+// 3. Quantisation: in scan order the first free pixel seeds a bucket and absorbs every later free
+//    pixel within 0.08f of the seed in hue (wrapping), saturation and value. The seed's weight map
+//    entry holds the bucket's total weight, every other entry 0.
+// 4. Dominant colours: the seeds in scan order, merged when close within 0.07f or, for two greys
+//    (saturation < 0.05f) or two near-blacks (luminance < 0.015f), when they contrast by at most
+//    1.66f; then sorted heaviest first (std::sort, so equal weights may come in either order).
+// 5. Background: the heaviest colour. A mid-tone (contrast with luminance 0.18f below 1.3f, where
+//    neither black nor white text stands out) is exchanged for the second or third colour when it
+//    weighs within 0.9 < r < 1.112 of the first and contrasts more; a mid-tone that remains is
+//    darkened (saturation x 1.1f, value x 0.8f) when the artwork or the colour itself is dark.
+// 6. Text: the first dominant colour of opposite lightness with contrast >= 4.6f is the primary,
+//    the next one after it with contrast >= 3.1f the secondary, each pushed in value away from
+//    the background (factor 0.45f). Failing that the two highest-contrast colours from entry 1 on
+//    are pushed (0.2f) and kept when they reach 3.1f; what still fails becomes white or black
+//    tinted 0.05f (primary) or 0.1f (secondary) toward the background. The higher-contrast colour
+//    ends as the primary.
+// 7. Derived: each alternate is its text colour blended 0.2f toward the background; each shadow
+//    is white (dark text) or black, blended toward the background by about 1.2 times their
+//    luminance difference (1 - (1 + |dL| x -2 x (1 - 0.4f))).
+//
+// Single-precision constants are widened to double and used in double arithmetic in the written
+// order, so results are the same bit for bit on every build. One analyzer serves one analysis on
+// one thread and is not copied; it only reads the bitmap, which the caller keeps.
+
+// One pixel offered to a quantisation bucket.
+struct sortQuantizeColorEntry {
+    HSVColor color;
+    uint32_t index = 0; // grid index, row x 20 + column
+    double weight = 0;
+};
+
+// One candidate dominant colour.
+struct sortColorEntry {
+    double weight = 0;
+    TRColor color;
+    double luminance = 0; // the seed's luminance; carried along only
+};
+
+// Heaviest first: whether a weighs more than b.
+bool CompareQuantizeSortcolor(sortQuantizeColorEntry a, sortQuantizeColorEntry b);
+bool CompareSortColor(sortColorEntry a, sortColorEntry b);
+
+// Whether `color` contrasts with luminance 0.18f by less than 1.3f.
+bool colorIsCloseToMidtone(TRColor color);
+// Whether the luminance of `color` is at least 0.18f.
+bool IsLightColor(const TRColor& color);
+// Opposite lightness and a contrast of at least 4.6f (contrastsWithColor) or 3.1f
+// (contrastsEnoughWithColor).
+bool contrastsWithColor(TRColor a, TRColor b);
+bool contrastsEnoughWithColor(TRColor a, TRColor b);
+
+// Light (0) or dark (1), as GetColorLuminanceTypeOfColor reports it.
+enum ColorLuminanceType : int {
+    kColorLuminanceTypeLight = 0,
+    kColorLuminanceTypeDark = 1,
+};
+
+class ImageAnalyzer {
+public:
+    static constexpr uint32_t kBitmapSide = 22;
+    static constexpr uint32_t kGridSide = 20;
+    static constexpr uint32_t kGridCount = kGridSide * kGridSide;
+    static constexpr uint32_t kColorMapCount = kBitmapSide * kBitmapSide;
+
+    ImageAnalyzer();
+    ~ImageAnalyzer();
+    ImageAnalyzer(const ImageAnalyzer&) = delete;
+    ImageAnalyzer& operator=(const ImageAnalyzer&) = delete;
+
+    // Runs every stage; false (and the analysis stops) when the context is null or a stage fails.
+    bool AnalyzeImage(CGContext* context);
+
+    // Fills colorMap and averageLuminance; false for a null context, a size other than 22 x 22,
+    // no pixel storage, or no memory for colorMap.
+    bool GenerateColorMaps(CGContext* context);
+    // Weight of grid point (column, row), at least 1; reads no member.
+    double WeightForPointOnEdge(uint32_t column, uint32_t row) const;
+    double GetBorderMarginInPercentage() const;
+    // The margin borderMarginPercentage x max(imageHeight, imageWidth), rounded up and rounded to
+    // nearest (ties to even).
+    std::pair<double, double> GetBorderMarginInPixels() const;
+
+    // Fills weightMap; false when it or the assignment table cannot be had.
+    bool QuantizeColorMaps();
+    // Adds the entry's weight to the first list entry close to it, else appends it.
+    void AddQuantizeColorEntryToSet(sortQuantizeColorEntry& entry,
+                                    std::vector<sortQuantizeColorEntry>& list);
+
+    // Computes the dominant colours on the first call (when the list is empty) and returns them.
+    std::vector<TRColor>& DominantColors();
+    // Adds the entry's weight to the first list entry close to it, else appends it.
+    void AddDominantColorEntryToSet(sortColorEntry& entry, std::vector<sortColorEntry>& list);
+
+    void PickBackgroundColor();
+
+    void PickTextColors();
+    // `color` with its value pushed away from the background's lightness (1 - (1 - v) x factor on
+    // a dark background, v x factor on a light one); hue, saturation and alpha kept.
+    TRColor EnhanceContrastWithColor(TRColor color, TRColor background, double factor);
+
+    void DoPostImageAnalysis();
+    TRColor CalculateAlternateTextColorForColor(const TRColor& color);
+    TRColor CalculateOneShadowColor(const TRColor& color, const TRColor& background);
+    ColorLuminanceType GetColorLuminanceTypeOfColor(TRColor color);
+    // 0.8f of the saturation; alpha 1.
+    TRColor MakeDesaturatedTextColorFor(TRColor color);
+
+    std::unique_ptr<HSVColor[]> colorMap; // kColorMapCount records, the first kGridCount used
+    std::unique_ptr<double[]> weightMap;  // kGridCount weights
+    double imageWidth = 0;                // set by nothing; read by GetBorderMarginInPixels
+    double imageHeight = 0;               // likewise
+    TRColor backgroundColor;
+    TRColor textPrimaryColor;
+    TRColor textSecondaryColor;
+    TRColor textPrimaryAlternateColor;
+    TRColor textSecondaryAlternateColor;
+    TRColor textPrimaryShadowColor;
+    TRColor textPrimaryAlternateShadowColor;
+    TRColor textSecondaryShadowColor;
+    TRColor textSecondaryAlternateShadowColor;
+    std::vector<TRColor> dominantColors; // heaviest first
+    std::vector<double> dominantColorWeights;
+    double borderMarginPercentage = 0;
+    double averageLuminance = 0;
+};
+
+// Analyses the 22 x 22 bitmap of `context` into `result`. False, with `result` untouched, for a
+// null context, a bitmap of another size or without storage, or when a working array cannot be
+// had. Only std::bad_alloc may escape, from a growable list, and leaves `result` untouched.
+bool AnalyzeImagePlease(CGContext* context, AnalyzedImageColors& result);

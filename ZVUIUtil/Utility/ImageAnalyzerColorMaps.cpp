@@ -1,0 +1,74 @@
+#include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Utility/ImageAnalyzer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+// A fifth of the grid's side, with the single-precision fifth.
+constexpr double kEdgeMargin = 20.0 * static_cast<double>(0.2f);
+constexpr double kEdgeWeightScale = 0.75;
+constexpr CGBitmapInfo kLittleEndianBits = 0x1000 | 0x2000;
+
+double edgeWeight(double distance) {
+    if (distance < 1) return kEdgeWeightScale;
+    return kEdgeWeightScale * distance;
+}
+
+} // namespace
+
+bool ImageAnalyzer::GenerateColorMaps(CGContext* context) {
+    if (!context) return false;
+    const size_t bytesPerRow = CGBitmapContextGetBytesPerRow(context);
+    const size_t width = CGBitmapContextGetWidth(context);
+    const size_t height = CGBitmapContextGetHeight(context);
+    if (width != kBitmapSide || height != kBitmapSide) return false;
+    const bool littleEndian = (CGBitmapContextGetBitmapInfo(context) & kLittleEndianBits) != 0;
+    const auto* data = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+    if (!data) return false;
+    colorMap.reset(new (std::nothrow) HSVColor[kColorMapCount]());
+    if (!colorMap) return false;
+
+    // Byte offsets of red, green and blue within a pixel.
+    const size_t redAt = littleEndian ? 2 : 1;
+    const size_t greenAt = littleEndian ? 1 : 2;
+    const size_t blueAt = littleEndian ? 0 : 3;
+    averageLuminance = 0;
+    for (uint32_t row = 1; row <= kGridSide; ++row) {
+        const uint8_t* pixel = data + row * bytesPerRow + 4;
+        for (uint32_t column = 1; column <= kGridSide; ++column, pixel += 4) {
+            const TRColor color(pixel[redAt] / 255.0, pixel[greenAt] / 255.0, pixel[blueAt] / 255.0,
+                                1.0);
+            HSVColor& entry = colorMap[(row - 1) * kGridSide + (column - 1)];
+            entry.FromTRColor(color);
+            averageLuminance += entry.luminance;
+        }
+    }
+    averageLuminance /= 400.0;
+    return true;
+}
+
+double ImageAnalyzer::WeightForPointOnEdge(uint32_t column, uint32_t row) const {
+    double weight = 1;
+    if (column <= 4 && row <= 4) {
+        weight = std::max(edgeWeight(kEdgeMargin - column), edgeWeight(kEdgeMargin - row));
+    } else if (column <= 4) {
+        weight = edgeWeight(kEdgeMargin - column);
+    } else if (column >= 16 && row <= 4) {
+        weight = edgeWeight(kEdgeMargin - row);
+    }
+    if (weight < 1) weight = 1;
+    return weight;
+}
+
+double ImageAnalyzer::GetBorderMarginInPercentage() const {
+    return borderMarginPercentage;
+}
+
+std::pair<double, double> ImageAnalyzer::GetBorderMarginInPixels() const {
+    const double side = imageHeight > imageWidth ? imageHeight : imageWidth;
+    const double margin = borderMarginPercentage * side;
+    return {std::ceil(margin), std::nearbyint(margin)};
+}

@@ -1,0 +1,483 @@
+#include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/ImageIO.h>
+
+#include "support/TestProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- Fixture writers: the codecs' own encoders, into memory.
+
+struct PNGSpec {
+    uint32_t width = 2, height = 2;
+    int type = PNG_COLOR_TYPE_RGB;
+    int depth = 8;
+    bool interlaced = false;
+    Bytes raw; // rows as the format stores them
+    std::vector<png_color> palette;
+    Bytes trns;
+    Bytes icc;
+};
+
+Bytes writePNG(const PNGSpec& spec) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t length) {
+            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.type,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.trns.empty())
+        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (!spec.icc.empty())
+        png_set_iCCP(png, info, "profile", 0, spec.icc.data(),
+                     static_cast<png_uint_32>(spec.icc.size()));
+    png_write_info(png, info);
+    const size_t rowBytes = spec.raw.size() / spec.height;
+    std::vector<png_bytep> rows(spec.height);
+    Bytes raw = spec.raw;
+    for (size_t y = 0; y < spec.height; ++y)
+        rows[y] = raw.data() + y * rowBytes;
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct JPEGSpec {
+    uint32_t width = 8, height = 8;
+    J_COLOR_SPACE in = JCS_RGB;
+    J_COLOR_SPACE stored = JCS_UNKNOWN; // jpeg_set_colorspace when set
+    int components = 3;
+    Bytes pixel; // one pixel, repeated
+    bool adobeMarker = true;
+    Bytes icc;
+    Bytes exif; // APP1 payload
+};
+
+Bytes writeJPEG(const JPEGSpec& spec) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = spec.width;
+    cinfo.image_height = spec.height;
+    cinfo.input_components = spec.components;
+    cinfo.in_color_space = spec.in;
+    jpeg_set_defaults(&cinfo);
+    if (spec.stored != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, spec.stored);
+    cinfo.write_Adobe_marker = spec.adobeMarker ? cinfo.write_Adobe_marker : FALSE;
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!spec.exif.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.exif.data(),
+                          static_cast<unsigned>(spec.exif.size()));
+    if (!spec.icc.empty())
+        jpeg_write_icc_profile(&cinfo, spec.icc.data(), static_cast<unsigned>(spec.icc.size()));
+    Bytes row;
+    for (uint32_t x = 0; x < spec.width; ++x)
+        row.insert(row.end(), spec.pixel.begin(), spec.pixel.end());
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+Bytes exifOrientation(uint16_t value, bool little) {
+    Bytes e = {'E', 'x', 'i', 'f', 0, 0};
+    const auto u16 = [&](uint16_t v) {
+        if (little)
+            e.insert(e.end(), {uint8_t(v), uint8_t(v >> 8)});
+        else
+            e.insert(e.end(), {uint8_t(v >> 8), uint8_t(v)});
+    };
+    const auto u32 = [&](uint32_t v) {
+        if (little) {
+            u16(uint16_t(v));
+            u16(uint16_t(v >> 16));
+        } else {
+            u16(uint16_t(v >> 16));
+            u16(uint16_t(v));
+        }
+    };
+    e.push_back(little ? 'I' : 'M');
+    e.push_back(little ? 'I' : 'M');
+    u16(42);
+    u32(8);
+    u16(1); // one entry
+    u16(0x0112), u16(3), u32(1), u16(value), u16(0);
+    u32(0);
+    return e;
+}
+
+Bytes webpLossless(int w, int h, const Bytes& rgba) {
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
+    Bytes bytes(out, out + size);
+    WebPFree(out);
+    return bytes;
+}
+
+Bytes webpWithICC(const Bytes& image, const Bytes& icc) {
+    WebPMux* mux = WebPMuxNew();
+    const WebPData imageData{image.data(), image.size()};
+    const WebPData iccData{icc.data(), icc.size()};
+    WebPMuxSetImage(mux, &imageData, 1);
+    WebPMuxSetChunk(mux, "ICCP", &iccData, 1);
+    WebPData assembled;
+    WebPMuxAssemble(mux, &assembled);
+    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return out;
+}
+
+Bytes webpAnimation(int w, int h, const std::vector<Bytes>& frames) {
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(w, h, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (const Bytes& rgba : frames) {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.width = w;
+        picture.height = h;
+        picture.use_argb = 1;
+        WebPPictureImportRGBA(&picture, rgba.data(), w * 4);
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, &config);
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    WebPAnimEncoderAssemble(encoder, &assembled);
+    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPAnimEncoderDelete(encoder);
+    return out;
+}
+
+ZVImageDecodeResult decode(const Bytes& bytes, ZVImageDecodeOptions options = {}) {
+    return ZVImageDecodeData(bytes.data(), bytes.size(), options);
+}
+
+Bytes pixelsOf(const ZVImageDecodeResult& r) {
+    return r.image ? *r.image->pixels : Bytes{};
+}
+
+void expectNear(const Bytes& got, const Bytes& want, int tolerance) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], tolerance) << i;
+}
+
+Bytes repeat(const Bytes& pixel, size_t count) {
+    Bytes out;
+    for (size_t i = 0; i < count; ++i)
+        out.insert(out.end(), pixel.begin(), pixel.end());
+    return out;
+}
+
+// ---- PNG
+
+TEST(ImageIOPNG, DecodesEveryColourTypeToPremultipliedPixels) {
+    struct Case {
+        const char* name;
+        PNGSpec spec;
+        size_t channels; // colour components of the result
+        Bytes pixels;    // expected, premultiplied, (colour..., alpha) per pixel
+        bool opaque;
+    };
+    PNGSpec rgb;
+    rgb.raw = {10, 20, 30, 40, 50, 60, 70, 80, 90, 255, 0, 128};
+    PNGSpec rgba;
+    rgba.type = PNG_COLOR_TYPE_RGBA;
+    rgba.raw = {200, 100, 50, 128, 255, 255, 255, 0, 1, 2, 3, 255, 255, 0, 0, 255};
+    PNGSpec gray;
+    gray.type = PNG_COLOR_TYPE_GRAY;
+    gray.raw = {0, 100, 200, 255};
+    PNGSpec grayAlpha;
+    grayAlpha.type = PNG_COLOR_TYPE_GRAY_ALPHA;
+    grayAlpha.raw = {200, 128, 100, 255, 50, 0, 255, 51};
+    PNGSpec gray2;
+    gray2.type = PNG_COLOR_TYPE_GRAY;
+    gray2.depth = 2;
+    gray2.raw = {0b00011011 & 0xF0, 0b10110000}; // rows: 0,1 and 2,3
+    PNGSpec palette;
+    palette.type = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    palette.trns = {255, 128};
+    palette.raw = {0, 1, 2, 0};
+    PNGSpec wide;
+    wide.type = PNG_COLOR_TYPE_RGB;
+    wide.depth = 16;
+    wide.width = 1;
+    wide.height = 1;
+    wide.raw = {0x12, 0x34, 0x80, 0x80, 0xFF, 0xFF};
+    PNGSpec trnsRGB = rgb;
+    trnsRGB.trns = {};
+
+    const Case cases[] = {
+        {"rgb",
+         rgb,
+         3,
+         {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 255, 0, 128, 255},
+         true},
+        {"rgba", rgba, 3, {100, 50, 25, 128, 0, 0, 0, 0, 1, 2, 3, 255, 255, 0, 0, 255}, false},
+        {"gray", gray, 1, {0, 255, 100, 255, 200, 255, 255, 255}, true},
+        {"gray+alpha", grayAlpha, 1, {100, 128, 100, 255, 0, 0, 51, 51}, false},
+        {"gray 2-bit", gray2, 1, {0, 255, 85, 255, 170, 255, 255, 255}, true},
+        {"palette+tRNS",
+         palette,
+         3,
+         {255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 255, 255, 255, 0, 0, 255},
+         false},
+        {"16-bit", wide, 3, {18, 128, 255, 255}, true},
+    };
+    for (const Case& c : cases) {
+        const auto r = decode(writePNG(c.spec));
+        ASSERT_TRUE(r) << c.name << ": " << r.message;
+        EXPECT_EQ(r.format, "png");
+        EXPECT_EQ(CGImageGetWidth(r.image.get()), c.spec.width) << c.name;
+        EXPECT_EQ(CGColorSpaceGetNumberOfComponents(CGImageGetColorSpace(r.image.get())),
+                  c.channels)
+            << c.name;
+        EXPECT_EQ(CGImageGetColorSpace(r.image.get())->kind,
+                  c.channels == 1 ? CGColorSpace::Kind::deviceGray : CGColorSpace::Kind::deviceRGB);
+        EXPECT_EQ(pixelsOf(r), c.pixels) << c.name;
+        EXPECT_EQ(r.image->opaque, c.opaque) << c.name;
+    }
+}
+
+TEST(ImageIOPNG, InterlacedAndProfiles) {
+    PNGSpec spec;
+    spec.width = 5;
+    spec.height = 5;
+    spec.interlaced = true;
+    Bytes expected;
+    for (int i = 0; i < 25; ++i) {
+        spec.raw.insert(spec.raw.end(), {uint8_t(i * 10), uint8_t(255 - i), uint8_t(i)});
+        expected.insert(expected.end(), {uint8_t(i * 10), uint8_t(255 - i), uint8_t(i), 255});
+    }
+    spec.icc = testprofiles::linearRGB();
+    const auto r = decode(writePNG(spec));
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(pixelsOf(r), expected);
+    CFHolder<CGColorSpace> linear(testprofiles::createSpace(spec.icc));
+    EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), linear.get()));
+}
+
+// ---- JPEG
+
+TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
+    struct Case {
+        const char* name;
+        JPEGSpec spec;
+        Bytes expected; // one pixel, premultiplied with alpha
+        CGColorSpace::Kind kind;
+    };
+    JPEGSpec gray;
+    gray.in = JCS_GRAYSCALE;
+    gray.components = 1;
+    gray.pixel = {128};
+    JPEGSpec rgb;
+    rgb.pixel = {200, 100, 50};
+    // Red as ink: no cyan, full magenta and yellow, no black.
+    JPEGSpec cmyk;
+    cmyk.in = JCS_CMYK;
+    cmyk.components = 4;
+    cmyk.pixel = {0, 255, 255, 0};
+    cmyk.adobeMarker = false;
+    JPEGSpec adobe = cmyk; // Adobe's CMYK stores 255 − ink
+    adobe.adobeMarker = true;
+    adobe.pixel = {255, 0, 0, 255};
+    JPEGSpec ycck = adobe;
+    ycck.stored = JCS_YCCK;
+    JPEGSpec profiled = adobe;
+    profiled.icc = testprofiles::naiveCMYK(11); // over 64 KB: several APP2 segments
+    ASSERT_GT(profiled.icc.size(), 65519u);
+
+    const Case cases[] = {
+        {"grey", gray, {128, 255}, CGColorSpace::Kind::deviceGray},
+        {"rgb", rgb, {200, 100, 50, 255}, CGColorSpace::Kind::deviceRGB},
+        {"cmyk", cmyk, {255, 0, 0, 255}, CGColorSpace::Kind::deviceRGB},
+        {"adobe cmyk", adobe, {255, 0, 0, 255}, CGColorSpace::Kind::deviceRGB},
+        {"ycck", ycck, {255, 0, 0, 255}, CGColorSpace::Kind::deviceRGB},
+        {"cmyk with profile", profiled, {255, 0, 0, 255}, CGColorSpace::Kind::iccBased},
+    };
+    for (const Case& c : cases) {
+        const auto r = decode(writeJPEG(c.spec));
+        ASSERT_TRUE(r) << c.name << ": " << r.message;
+        EXPECT_EQ(r.format, "jpeg");
+        EXPECT_EQ(CGImageGetWidth(r.image.get()), 8u);
+        EXPECT_EQ(CGImageGetColorSpace(r.image.get())->kind, c.kind) << c.name;
+        expectNear(pixelsOf(r), repeat(c.expected, 64), 4);
+        EXPECT_TRUE(r.image->opaque);
+    }
+    // The profiled CMYK file lands in sRGB.
+    const auto r = decode(writeJPEG(profiled));
+    CFHolder<CGColorSpace> srgb(ZVColorSpaceCreateSRGB());
+    EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), srgb.get()));
+}
+
+TEST(ImageIOJPEG, EmbeddedRGBProfileAndOrientation) {
+    JPEGSpec spec;
+    spec.pixel = {10, 200, 30};
+    spec.icc = testprofiles::linearRGB();
+    for (bool little : {true, false}) {
+        for (uint16_t orientation : {uint16_t(6), uint16_t(3), uint16_t(9)}) {
+            spec.exif = exifOrientation(orientation, little);
+            const auto r = decode(writeJPEG(spec));
+            ASSERT_TRUE(r) << r.message;
+            EXPECT_EQ(r.orientation, orientation <= 8 ? orientation : 1);
+            CFHolder<CGColorSpace> linear(testprofiles::createSpace(spec.icc));
+            EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), linear.get()));
+        }
+    }
+    spec.exif.clear();
+    EXPECT_EQ(decode(writeJPEG(spec)).orientation, 1);
+    // A profile of another model than the pixels is not used.
+    spec.icc = ZVBuiltInGrayProfileData();
+    const auto mismatched = decode(writeJPEG(spec));
+    ASSERT_TRUE(mismatched);
+    EXPECT_EQ(CGImageGetColorSpace(mismatched.image.get())->kind, CGColorSpace::Kind::deviceRGB);
+}
+
+// ---- WebP
+
+TEST(ImageIOWebP, StillImagesWithAndWithoutAlpha) {
+    const Bytes opaque = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 255, 0, 128, 255};
+    auto r = decode(webpLossless(2, 2, opaque));
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(r.format, "webp");
+    EXPECT_EQ(pixelsOf(r), opaque);
+    EXPECT_TRUE(r.image->opaque);
+    EXPECT_EQ(CGImageGetColorSpace(r.image.get())->kind, CGColorSpace::Kind::deviceRGB);
+
+    const Bytes translucent = {200, 100, 50, 128, 255, 255, 255, 0, 1, 2, 3, 255, 255, 0, 0, 255};
+    r = decode(webpLossless(2, 2, translucent));
+    ASSERT_TRUE(r) << r.message;
+    expectNear(pixelsOf(r), {100, 50, 25, 128, 0, 0, 0, 0, 1, 2, 3, 255, 255, 0, 0, 255}, 1);
+    EXPECT_FALSE(r.image->opaque);
+
+    const Bytes icc = testprofiles::linearRGB();
+    r = decode(webpWithICC(webpLossless(2, 2, opaque), icc));
+    ASSERT_TRUE(r) << r.message;
+    CFHolder<CGColorSpace> linear(testprofiles::createSpace(icc));
+    EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), linear.get()));
+}
+
+TEST(ImageIOWebP, FirstFrameOfAnAnimation) {
+    const Bytes first = repeat({255, 0, 0, 255}, 12);
+    const Bytes second = repeat({0, 0, 255, 255}, 12);
+    const auto r = decode(webpAnimation(4, 3, {first, second}));
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(CGImageGetWidth(r.image.get()), 4u);
+    EXPECT_EQ(CGImageGetHeight(r.image.get()), 3u);
+    EXPECT_EQ(pixelsOf(r), first);
+}
+
+// ---- Bad input, every format
+
+TEST(ImageIO, BadInputIsReportedByKind) {
+    PNGSpec pngSpec;
+    pngSpec.width = 40;
+    pngSpec.height = 40;
+    pngSpec.raw = Bytes(40 * 40 * 3, 77);
+    JPEGSpec jpegSpec;
+    jpegSpec.width = 40;
+    jpegSpec.height = 40;
+    jpegSpec.pixel = {1, 2, 3};
+    const std::pair<const char*, Bytes> files[] = {
+        {"png", writePNG(pngSpec)},
+        {"jpeg", writeJPEG(jpegSpec)},
+        {"webp", webpLossless(40, 40, repeat({9, 8, 7, 255}, 1600))},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(decode(bytes));
+        // Over the limit, refused from the header; 0 lifts the limit.
+        auto r = decode(bytes, {1599});
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::tooLarge);
+        EXPECT_NE(r.message.find("40 x 40"), std::string::npos) << r.message;
+        EXPECT_FALSE(r.image);
+        EXPECT_TRUE(decode(bytes, {1600}));
+        EXPECT_TRUE(decode(bytes, {0}));
+        // Truncated at several points past the signature.
+        for (size_t keep :
+             {std::max<size_t>(bytes.size() / 4, 12), bytes.size() / 2, bytes.size() - 10}) {
+            r = decode(Bytes(bytes.begin(), bytes.begin() + long(keep)));
+            EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << keep;
+            EXPECT_FALSE(r.message.empty());
+            EXPECT_FALSE(r.image);
+        }
+        r = decode(Bytes(bytes.begin(), bytes.begin() + 20));
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt);
+        EXPECT_NE(r.message.find("truncated"), std::string::npos) << r.message;
+        // Damaged after the signature.
+        Bytes damaged = bytes;
+        for (size_t i = 12; i < damaged.size(); i += 7)
+            damaged[i] = uint8_t(damaged[i] ^ 0xA5);
+        r = decode(damaged);
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << r.message;
+    }
+    EXPECT_EQ(decode({}).status, ZVImageDecodeStatus::unknownFormat);
+    EXPECT_EQ(decode({'G', 'I', 'F', '8', '9', 'a', 0, 0}).status,
+              ZVImageDecodeStatus::unknownFormat);
+    EXPECT_EQ(ZVImageDecodeData(nullptr, 5).status, ZVImageDecodeStatus::unknownFormat);
+}
+
+TEST(ImageIO, FilesAreReadOrReported) {
+    PNGSpec spec;
+    spec.raw = Bytes(12, 40);
+    const Bytes png = writePNG(spec);
+    const std::string path = ::testing::TempDir() + "zvui-imageio-test.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+    const auto r = ZVImageDecodeFile(path);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(pixelsOf(r), repeat({40, 40, 40, 255}, 4));
+    std::remove(path.c_str());
+
+    const auto missing = ZVImageDecodeFile(path);
+    EXPECT_EQ(missing.status, ZVImageDecodeStatus::cannotReadFile);
+    EXPECT_NE(missing.message.find(path), std::string::npos);
+    EXPECT_EQ(ZVImageDecodeFile(::testing::TempDir()).status, ZVImageDecodeStatus::cannotReadFile);
+}
+
+} // namespace
