@@ -8,8 +8,8 @@
 namespace zvui {
 
 struct AnalysisOptions {
-    uint64_t maxPixels = 0;     // the decoder's pixel limit; 0 keeps its default
-    bool makeThumbnail = false; // also make a thumbnail for the gallery
+    uint64_t maxPixels = 0;       // the decoder's pixel limit; 0 keeps its default
+    bool makeThumbnail = false;   // also make a thumbnail for the gallery
     uint32_t thumbnailSide = 320; // the thumbnail's longer side, in pixels
 };
 
