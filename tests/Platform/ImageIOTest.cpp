@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- Fixture writers: the codecs' own encoders, into memory.
 
-struct PNGSpec {
+struct PNGFixture {
     uint32_t width = 2, height = 2;
     int type = PNG_COLOR_TYPE_RGB;
     int depth = 8;
@@ -34,7 +34,7 @@ struct PNGSpec {
     Bytes icc;
 };
 
-Bytes writePNG(const PNGSpec& spec) {
+Bytes writePNG(const PNGFixture& fixture) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -45,21 +45,21 @@ Bytes writePNG(const PNGSpec& spec) {
             o->insert(o->end(), data, data + length);
         },
         nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.depth, fixture.type,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
-    if (!spec.icc.empty())
-        png_set_iCCP(png, info, "profile", 0, spec.icc.data(),
-                     static_cast<png_uint_32>(spec.icc.size()));
+    if (!fixture.palette.empty())
+        png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
+    if (!fixture.trns.empty())
+        png_set_tRNS(png, info, fixture.trns.data(), static_cast<int>(fixture.trns.size()), nullptr);
+    if (!fixture.icc.empty())
+        png_set_iCCP(png, info, "profile", 0, fixture.icc.data(),
+                     static_cast<png_uint_32>(fixture.icc.size()));
     png_write_info(png, info);
-    const size_t rowBytes = spec.raw.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    Bytes raw = spec.raw;
-    for (size_t y = 0; y < spec.height; ++y)
+    const size_t rowBytes = fixture.raw.size() / fixture.height;
+    std::vector<png_bytep> rows(fixture.height);
+    Bytes raw = fixture.raw;
+    for (size_t y = 0; y < fixture.height; ++y)
         rows[y] = raw.data() + y * rowBytes;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -78,7 +78,7 @@ struct JPEGSpec {
     Bytes exif; // APP1 payload
 };
 
-Bytes writeJPEG(const JPEGSpec& spec) {
+Bytes writeJPEG(const JPEGSpec& fixture) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -86,23 +86,23 @@ Bytes writeJPEG(const JPEGSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = spec.width;
-    cinfo.image_height = spec.height;
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.in;
+    cinfo.image_width = fixture.width;
+    cinfo.image_height = fixture.height;
+    cinfo.input_components = fixture.components;
+    cinfo.in_color_space = fixture.in;
     jpeg_set_defaults(&cinfo);
-    if (spec.stored != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, spec.stored);
-    cinfo.write_Adobe_marker = spec.adobeMarker ? cinfo.write_Adobe_marker : FALSE;
+    if (fixture.stored != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, fixture.stored);
+    cinfo.write_Adobe_marker = fixture.adobeMarker ? cinfo.write_Adobe_marker : FALSE;
     jpeg_set_quality(&cinfo, 100, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.exif.empty())
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.exif.data(),
-                          static_cast<unsigned>(spec.exif.size()));
-    if (!spec.icc.empty())
-        jpeg_write_icc_profile(&cinfo, spec.icc.data(), static_cast<unsigned>(spec.icc.size()));
+    if (!fixture.exif.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, fixture.exif.data(),
+                          static_cast<unsigned>(fixture.exif.size()));
+    if (!fixture.icc.empty())
+        jpeg_write_icc_profile(&cinfo, fixture.icc.data(), static_cast<unsigned>(fixture.icc.size()));
     Bytes row;
-    for (uint32_t x = 0; x < spec.width; ++x)
-        row.insert(row.end(), spec.pixel.begin(), spec.pixel.end());
+    for (uint32_t x = 0; x < fixture.width; ++x)
+        row.insert(row.end(), fixture.pixel.begin(), fixture.pixel.end());
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
@@ -218,38 +218,38 @@ Bytes repeat(const Bytes& pixel, size_t count) {
 TEST(ImageIOPNG, DecodesEveryColourTypeToPremultipliedPixels) {
     struct Case {
         const char* name;
-        PNGSpec spec;
+        PNGFixture fixture;
         size_t channels; // colour components of the result
         Bytes pixels;    // expected, premultiplied, (colour..., alpha) per pixel
         bool opaque;
     };
-    PNGSpec rgb;
+    PNGFixture rgb;
     rgb.raw = {10, 20, 30, 40, 50, 60, 70, 80, 90, 255, 0, 128};
-    PNGSpec rgba;
+    PNGFixture rgba;
     rgba.type = PNG_COLOR_TYPE_RGBA;
     rgba.raw = {200, 100, 50, 128, 255, 255, 255, 0, 1, 2, 3, 255, 255, 0, 0, 255};
-    PNGSpec gray;
+    PNGFixture gray;
     gray.type = PNG_COLOR_TYPE_GRAY;
     gray.raw = {0, 100, 200, 255};
-    PNGSpec grayAlpha;
+    PNGFixture grayAlpha;
     grayAlpha.type = PNG_COLOR_TYPE_GRAY_ALPHA;
     grayAlpha.raw = {200, 128, 100, 255, 50, 0, 255, 51};
-    PNGSpec gray2;
+    PNGFixture gray2;
     gray2.type = PNG_COLOR_TYPE_GRAY;
     gray2.depth = 2;
     gray2.raw = {0b00011011 & 0xF0, 0b10110000}; // rows: 0,1 and 2,3
-    PNGSpec palette;
+    PNGFixture palette;
     palette.type = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     palette.trns = {255, 128};
     palette.raw = {0, 1, 2, 0};
-    PNGSpec wide;
+    PNGFixture wide;
     wide.type = PNG_COLOR_TYPE_RGB;
     wide.depth = 16;
     wide.width = 1;
     wide.height = 1;
     wide.raw = {0x12, 0x34, 0x80, 0x80, 0xFF, 0xFF};
-    PNGSpec trnsRGB = rgb;
+    PNGFixture trnsRGB = rgb;
     trnsRGB.trns = {};
 
     const Case cases[] = {
@@ -270,10 +270,10 @@ TEST(ImageIOPNG, DecodesEveryColourTypeToPremultipliedPixels) {
         {"16-bit", wide, 3, {18, 128, 255, 255}, true},
     };
     for (const Case& c : cases) {
-        const auto r = decode(writePNG(c.spec));
+        const auto r = decode(writePNG(c.fixture));
         ASSERT_TRUE(r) << c.name << ": " << r.message;
         EXPECT_EQ(r.format, "png");
-        EXPECT_EQ(CGImageGetWidth(r.image.get()), c.spec.width) << c.name;
+        EXPECT_EQ(CGImageGetWidth(r.image.get()), c.fixture.width) << c.name;
         EXPECT_EQ(CGColorSpaceGetNumberOfComponents(CGImageGetColorSpace(r.image.get())),
                   c.channels)
             << c.name;
@@ -285,20 +285,20 @@ TEST(ImageIOPNG, DecodesEveryColourTypeToPremultipliedPixels) {
 }
 
 TEST(ImageIOPNG, InterlacedAndProfiles) {
-    PNGSpec spec;
-    spec.width = 5;
-    spec.height = 5;
-    spec.interlaced = true;
+    PNGFixture fixture;
+    fixture.width = 5;
+    fixture.height = 5;
+    fixture.interlaced = true;
     Bytes expected;
     for (int i = 0; i < 25; ++i) {
-        spec.raw.insert(spec.raw.end(), {uint8_t(i * 10), uint8_t(255 - i), uint8_t(i)});
+        fixture.raw.insert(fixture.raw.end(), {uint8_t(i * 10), uint8_t(255 - i), uint8_t(i)});
         expected.insert(expected.end(), {uint8_t(i * 10), uint8_t(255 - i), uint8_t(i), 255});
     }
-    spec.icc = testprofiles::linearRGB();
-    const auto r = decode(writePNG(spec));
+    fixture.icc = testprofiles::linearRGB();
+    const auto r = decode(writePNG(fixture));
     ASSERT_TRUE(r) << r.message;
     EXPECT_EQ(pixelsOf(r), expected);
-    CFHolder<CGColorSpace> linear(testprofiles::createSpace(spec.icc));
+    CFHolder<CGColorSpace> linear(testprofiles::createSpace(fixture.icc));
     EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), linear.get()));
 }
 
@@ -307,7 +307,7 @@ TEST(ImageIOPNG, InterlacedAndProfiles) {
 TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
     struct Case {
         const char* name;
-        JPEGSpec spec;
+        JPEGSpec fixture;
         Bytes expected; // one pixel, premultiplied with alpha
         CGColorSpace::Kind kind;
     };
@@ -341,7 +341,7 @@ TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
         {"cmyk with profile", profiled, {255, 0, 0, 255}, CGColorSpace::Kind::iccBased},
     };
     for (const Case& c : cases) {
-        const auto r = decode(writeJPEG(c.spec));
+        const auto r = decode(writeJPEG(c.fixture));
         ASSERT_TRUE(r) << c.name << ": " << r.message;
         EXPECT_EQ(r.format, "jpeg");
         EXPECT_EQ(CGImageGetWidth(r.image.get()), 8u);
@@ -356,24 +356,24 @@ TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
 }
 
 TEST(ImageIOJPEG, EmbeddedRGBProfileAndOrientation) {
-    JPEGSpec spec;
-    spec.pixel = {10, 200, 30};
-    spec.icc = testprofiles::linearRGB();
+    JPEGSpec fixture;
+    fixture.pixel = {10, 200, 30};
+    fixture.icc = testprofiles::linearRGB();
     for (bool little : {true, false}) {
         for (uint16_t orientation : {uint16_t(6), uint16_t(3), uint16_t(9)}) {
-            spec.exif = exifOrientation(orientation, little);
-            const auto r = decode(writeJPEG(spec));
+            fixture.exif = exifOrientation(orientation, little);
+            const auto r = decode(writeJPEG(fixture));
             ASSERT_TRUE(r) << r.message;
             EXPECT_EQ(r.orientation, orientation <= 8 ? orientation : 1);
-            CFHolder<CGColorSpace> linear(testprofiles::createSpace(spec.icc));
+            CFHolder<CGColorSpace> linear(testprofiles::createSpace(fixture.icc));
             EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), linear.get()));
         }
     }
-    spec.exif.clear();
-    EXPECT_EQ(decode(writeJPEG(spec)).orientation, 1);
+    fixture.exif.clear();
+    EXPECT_EQ(decode(writeJPEG(fixture)).orientation, 1);
     // A profile of another model than the pixels is not used.
-    spec.icc = ZVBuiltInGrayProfileData();
-    const auto mismatched = decode(writeJPEG(spec));
+    fixture.icc = ZVBuiltInGrayProfileData();
+    const auto mismatched = decode(writeJPEG(fixture));
     ASSERT_TRUE(mismatched);
     EXPECT_EQ(CGImageGetColorSpace(mismatched.image.get())->kind, CGColorSpace::Kind::deviceRGB);
 }
@@ -415,7 +415,7 @@ TEST(ImageIOWebP, FirstFrameOfAnAnimation) {
 // ---- Bad input, every format
 
 TEST(ImageIO, BadInputIsReportedByKind) {
-    PNGSpec pngSpec;
+    PNGFixture pngSpec;
     pngSpec.width = 40;
     pngSpec.height = 40;
     pngSpec.raw = Bytes(40 * 40 * 3, 77);
@@ -463,9 +463,9 @@ TEST(ImageIO, BadInputIsReportedByKind) {
 }
 
 TEST(ImageIO, FilesAreReadOrReported) {
-    PNGSpec spec;
-    spec.raw = Bytes(12, 40);
-    const Bytes png = writePNG(spec);
+    PNGFixture fixture;
+    fixture.raw = Bytes(12, 40);
+    const Bytes png = writePNG(fixture);
     const std::string path = ::testing::TempDir() + "zvui-imageio-test.png";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), long(png.size()));
