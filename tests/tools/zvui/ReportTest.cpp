@@ -116,7 +116,7 @@ TEST(ReportTest, FileNamesThatAreNotUTF8StillGiveValidJson) {
     report.error = "No such file or directory";
     const std::string text = dumpJson(reportToJson(report), -1);
     EXPECT_EQ(text, "{\"file\":\"caf\xEF\xBF\xBD.png\",\"error\":\"No such file or directory\"}");
-    EXPECT_NO_THROW((void)nlohmann::json::parse(text));
+    EXPECT_TRUE(nlohmann::json::parse(text).is_object());
 }
 
 } // namespace
