@@ -7,14 +7,14 @@
 
 namespace zvui {
 
-struct AnalysisOptions {
-    uint64_t maxPixels = 0;       // the decoder's pixel limit; 0 keeps its default
-    bool makeThumbnail = false;   // also make a thumbnail for the gallery
-    uint32_t thumbnailSide = 320; // the thumbnail's longer side, in pixels
-};
-
 // The decoder's default pixel limit.
 uint64_t defaultMaxPixels();
+
+struct AnalysisOptions {
+    uint64_t maxPixels = defaultMaxPixels(); // the decoder's pixel limit; 0 lifts it
+    bool makeThumbnail = false;              // also make a thumbnail for the gallery
+    uint32_t thumbnailSide = 320;            // the thumbnail's longer side, in pixels
+};
 
 // Runs the library's own path on one file: read it (a regular file only), decode it into a
 // UIImage, take its square version (zv_squareImage), draw that into the analysis bitmap

@@ -26,7 +26,7 @@ struct CommonOptions {
     std::vector<std::string> paths;
     unsigned jobs = 0;
     bool quiet = false;
-    uint64_t maxPixels = 0;
+    uint64_t maxPixels = zvui::defaultMaxPixels();
 };
 
 void addCommonOptions(CLI::App* command, CommonOptions& options) {
@@ -39,9 +39,9 @@ void addCommonOptions(CLI::App* command, CommonOptions& options) {
     command->add_flag("-q,--quiet", options.quiet, "No progress line");
     command
         ->add_option("--max-pixels", options.maxPixels,
-                     "Refuse images with more pixels than this (0: the decoder's default)")
+                     "Refuse images with more pixels than this (0 lifts the limit)")
         ->check(CLI::NonNegativeNumber)
-        ->default_str(std::to_string(zvui::defaultMaxPixels()));
+        ->capture_default_str();
 }
 
 unsigned effectiveJobs(unsigned jobs) {
