@@ -32,7 +32,7 @@ struct CommonOptions {
 void addCommonOptions(CLI::App* command, CommonOptions& options) {
     command->add_option("paths", options.paths, "Image files (PNG, JPEG, WebP) or folders")
         ->required()
-        ->type_name("PATH...");
+        ->type_name("PATH");
     command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel")
         ->check(CLI::Range(1u, 1024u))
         ->default_str("the number of cores");
