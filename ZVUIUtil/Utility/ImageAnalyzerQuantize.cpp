@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
+#include <ZVUIUtil/Utility/ImageAnalyzerCloseness.h>
 
 #include <algorithm>
 #include <new>
@@ -7,8 +8,9 @@ namespace {
 
 constexpr double kQuantizeTolerance = static_cast<double>(0.08f);
 
+// isCloseToColor with the quantiser's tolerance and no grey shortcut.
 bool quantizeClose(const HSVColor& a, const HSVColor& b) {
-    return isCloseToColor(a, b, kQuantizeTolerance, 0, false);
+    return ImageAnalyzerDetail::isWithinTolerance(a, b, kQuantizeTolerance);
 }
 
 } // namespace
@@ -34,18 +36,23 @@ bool ImageAnalyzer::QuantizeColorMaps() {
     std::unique_ptr<uint8_t[]> assigned(new (std::nothrow) uint8_t[kGridCount]());
     if (!assigned) return false;
 
+    double weights[kGridCount];
+    for (uint32_t i = 0; i < kGridCount; ++i)
+        weights[i] = WeightForPointOnEdge(i % kGridSide, i / kGridSide);
+
+    // Every offered pixel is close to the seed, so the list keeps one entry; room for a few.
     std::vector<sortQuantizeColorEntry> bucket;
+    bucket.reserve(4);
     for (uint32_t i = 0; i < kGridCount; ++i) {
         if (assigned[i]) continue;
         bucket.clear();
-        const double seedWeight = WeightForPointOnEdge(i % kGridSide, i / kGridSide);
-        bucket.push_back(sortQuantizeColorEntry{colorMap[i], i, seedWeight});
-        weightMap[i] = seedWeight;
+        const HSVColor seed = colorMap[i];
+        bucket.push_back(sortQuantizeColorEntry{seed, i, weights[i]});
+        weightMap[i] = weights[i];
         assigned[i] = 1;
         for (uint32_t j = i + 1; j < kGridCount; ++j) {
-            if (assigned[j] || !quantizeClose(colorMap[i], colorMap[j])) continue;
-            sortQuantizeColorEntry entry{colorMap[j], j,
-                                         WeightForPointOnEdge(j % kGridSide, j / kGridSide)};
+            if (assigned[j] || !quantizeClose(seed, colorMap[j])) continue;
+            sortQuantizeColorEntry entry{colorMap[j], j, weights[j]};
             AddQuantizeColorEntryToSet(entry, bucket);
             assigned[j] = 1;
         }
