@@ -2,6 +2,7 @@
 #include <ZVUIUtil/Utility/ImageAnalyzerCloseness.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -40,18 +41,37 @@ bool ImageAnalyzer::QuantizeColorMaps() {
     for (uint32_t i = 0; i < kGridCount; ++i)
         weights[i] = WeightForPointOnEdge(i % kGridSide, i / kGridSide);
 
+    // The pair tests in structure-of-arrays form, branch-free so that they vectorise: the same
+    // comparisons as isWithinTolerance on the same values (a wrapped hue is hue + 1 below the
+    // tolerance, as the test makes it), so the same answers.
+    double saturations[kGridCount], values[kGridCount], hues[kGridCount], wrappedHues[kGridCount];
+    for (uint32_t i = 0; i < kGridCount; ++i) {
+        saturations[i] = colorMap[i].saturation;
+        values[i] = colorMap[i].value;
+        hues[i] = colorMap[i].hue;
+        wrappedHues[i] = hues[i] < kQuantizeTolerance ? hues[i] + 1 : hues[i];
+    }
+    uint8_t close[kGridCount];
+
     // Every offered pixel is close to the seed, so the list keeps one entry; room for a few.
     std::vector<sortQuantizeColorEntry> bucket;
     bucket.reserve(4);
     for (uint32_t i = 0; i < kGridCount; ++i) {
         if (assigned[i]) continue;
         bucket.clear();
-        const HSVColor seed = colorMap[i];
-        bucket.push_back(sortQuantizeColorEntry{seed, i, weights[i]});
+        bucket.push_back(sortQuantizeColorEntry{colorMap[i], i, weights[i]});
         weightMap[i] = weights[i];
         assigned[i] = 1;
+        const double s = saturations[i], v = values[i], h = hues[i], wh = wrappedHues[i];
         for (uint32_t j = i + 1; j < kGridCount; ++j) {
-            if (assigned[j] || !quantizeClose(seed, colorMap[j])) continue;
+            const bool near = (std::fabs(s - saturations[j]) <= kQuantizeTolerance) &
+                              (std::fabs(v - values[j]) <= kQuantizeTolerance) &
+                              ((std::fabs(h - hues[j]) <= kQuantizeTolerance) |
+                               (std::fabs(wh - wrappedHues[j]) <= kQuantizeTolerance));
+            close[j] = static_cast<uint8_t>(near & (assigned[j] == 0));
+        }
+        for (uint32_t j = i + 1; j < kGridCount; ++j) {
+            if (!close[j]) continue;
             sortQuantizeColorEntry entry{colorMap[j], j, weights[j]};
             AddQuantizeColorEntryToSet(entry, bucket);
             assigned[j] = 1;
