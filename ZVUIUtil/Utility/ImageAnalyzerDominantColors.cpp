@@ -45,6 +45,8 @@ void ImageAnalyzer::AddDominantColorEntryToSet(sortColorEntry& entry,
 
 std::vector<TRColor>& ImageAnalyzer::DominantColors() {
     if (!dominantColors.empty()) return dominantColors;
+    // Called before the maps exist (outside the pipeline) there is nothing to rank.
+    if (!colorMap || !weightMap) return dominantColors;
     // AddDominantColorEntryToSet over the seeds, with each colour's fresh record made once
     // (`records` runs beside `candidates`) instead of twice per comparison.
     uint32_t seedCount = 0;

@@ -220,6 +220,16 @@ TEST(ImageAnalyzer, RefusesWithoutTouchingTheRecord) {
     EXPECT_FALSE(analyzer.AnalyzeImage(nullptr));
 }
 
+TEST(ImageAnalyzer, StagesCalledBeforeTheMapsExistDoNothingHarmful) {
+    ImageAnalyzer analyzer;
+    EXPECT_TRUE(analyzer.DominantColors().empty());
+    analyzer.PickBackgroundColor();
+    EXPECT_EQ(analyzer.backgroundColor, TRColor::kBlack);
+    analyzer.PickTextColors(); // no colours on a dark background: white
+    EXPECT_EQ(analyzer.textPrimaryColor, TRColor::kWhite);
+    EXPECT_EQ(analyzer.textSecondaryColor, TRColor::kWhite);
+}
+
 TEST(ImageAnalyzer, UniformBitmaps) {
     struct Case {
         uint8_t red, green, blue;
@@ -304,6 +314,7 @@ TEST(ImageAnalyzer, FrameIsNeverReadAndByteOrdersAgree) {
 
 // The engine's stages give bit for bit what the literal reference gives, over many pictures.
 TEST(ImageAnalyzer, MatchesTheLiteralReference) {
+    int merged = 0;
     for (uint32_t seed = 1; seed <= 240; ++seed) {
         AnalysisBitmap bitmap(seed % 2 ? 0x2002 : 0x4002);
         TestRandom random(seed);
@@ -323,7 +334,13 @@ TEST(ImageAnalyzer, MatchesTheLiteralReference) {
         }
         EXPECT_EQ(analyzer.dominantColors, reference.dominantColors) << what;
         EXPECT_EQ(analyzer.dominantColorWeights, reference.dominantColorWeights) << what;
+        uint32_t seeds = 0;
+        for (uint32_t i = 0; i < 400; ++i)
+            seeds += analyzer.weightMap[i] >= 1;
+        merged += analyzer.dominantColors.size() < seeds;
     }
+    // The pictures exercise the grey and near-black merges, not only separate buckets.
+    EXPECT_GT(merged, 50);
 }
 
 // Every allocation of an analysis, failed in turn: a fixed-size array gives false, a growable
