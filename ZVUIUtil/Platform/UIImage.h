@@ -98,7 +98,9 @@ private:
 // drawing composites over it; its images are opaque. Another context starts transparent black
 // and keeps premultiplied alpha. A size that gives no pixel, or more than
 // kUIGraphicsMaxImageContextPixels, or a buffer that cannot be had, pushes a context without a
-// canvas: drawing does nothing and its image is null, yet it still needs its End.
+// canvas: drawing does nothing and its image is null, yet it still needs its End. Points become
+// pixels by multiplying with the scale, the origin at the top left; a product within a relative
+// 1e-9 of a whole number is taken as that number.
 inline constexpr uint64_t kUIGraphicsMaxImageContextPixels = 1ull << 28;
 
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale);

@@ -107,6 +107,7 @@ TEST(UIImageAdditions, SquareVersionsCentreTheImageOnItsCornerColour) {
         {200, 100, 2, UIImageOrientationUp, 198, 200, 0, 50},
         {3, 1, 2, UIImageOrientationUp, 0, 3, 0, 1}, // 1.5 × 0.5 points: probes x 0.5 → 0
         {6, 2, 1, UIImageOrientationUp, 5, 6, 0, 2},
+        {9, 3, 3, UIImageOrientationUp, 6, 9, 0, 3}, // 3 × 1 points: point 2 is pixel 6
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "@" << c.scale);
@@ -149,6 +150,15 @@ TEST(UIImageAdditions, SquareVersionOfTinyAndTurnedImages) {
         EXPECT_EQ(pixelAt(square, 0, y), kCorner);
         EXPECT_EQ(pixelAt(square, 3, y), kCorner);
     }
+
+    // Transparent parts show the fill.
+    const auto holed = makeImage(4, 2, [](size_t x, size_t y) -> Pixel {
+        if (x == 3 && y == 0) return kCorner;
+        return y == 1 ? Pixel{0, 0, 0, 0} : Pixel{50, 60, 70, 255};
+    });
+    const auto filled = zv_computeSquareImage(holed);
+    EXPECT_EQ(pixelAt(filled, 0, 2), kCorner); // image row 1
+    EXPECT_EQ(pixelAt(filled, 0, 1), (Pixel{50, 60, 70, 255}));
 
     // Stored 2 × 4, shown 4 × 2 turned a quarter clockwise. The draw turns it upright, while the
     // probe reads the stored bitmap: point (3, 0) lies outside it, so the bands are opaque white.
