@@ -44,7 +44,7 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(640px, 1fr
   background: var(--p); color: var(--bg); }
 .button.secondary { background: transparent; color: var(--s);
   box-shadow: inset 0 0 0 1.5px var(--s); }
-.swatches { display: grid; grid-template-columns: repeat(3, 1fr); gap: 10px 14px;
+.swatches { border-top: 1px solid rgba(0,0,0,.08); display: grid; grid-template-columns: repeat(3, 1fr); gap: 10px 14px;
   padding: 16px 20px 18px; }
 .swatch { display: flex; align-items: center; gap: 10px; min-width: 0; }
 .chip { flex: none; width: 34px; height: 34px; border-radius: 8px;

@@ -113,9 +113,8 @@ TEST_F(CliTest, AFolderGivesOneLinePerImageSortedWhateverTheJobs) {
     const auto serial = zvui({"analyze", kSamples + "/", "--jobs", "1"});
     ASSERT_EQ(serial.status, 0) << serial.err;
     const std::vector<json> objects = parseLines(serial.out);
-    const char* expected[] = {"aurora-poster.png", "dune-grey.jpg",
-                              "emblem-icon.png",   "garden.webp",
-                              "ladybird.jpg",      "storm.jpg",
+    const char* expected[] = {"aurora-poster.png",     "dune-grey.jpg",    "emblem-icon.png",
+                              "garden.webp",           "ladybird.jpg",     "storm.jpg",
                               "two-wings-rotated.jpg", "yellow-flower.jpg"};
     ASSERT_EQ(objects.size(), std::size(expected));
     std::map<std::string, json> byName;
@@ -143,7 +142,8 @@ TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {
     const std::string jpeg = readFile(kSamples + "/storm.jpg");
     std::string noise(4096, '\0');
     std::mt19937 random(7);
-    for (char& c : noise) c = static_cast<char>(random());
+    for (char& c : noise)
+        c = static_cast<char>(random());
     const std::string empty = write("empty.png", "");
     const std::string truncated = write("truncated.jpg", jpeg.substr(0, jpeg.size() / 3));
     const std::string garbage = write("noise.webp", noise);
@@ -182,7 +182,8 @@ TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {
     expectRecord(objects.back(), good);
     // One stderr line per failure, in order.
     size_t lines = 0;
-    for (char c : result.err) lines += c == '\n';
+    for (char c : result.err)
+        lines += c == '\n';
     EXPECT_EQ(lines, bad.size()) << result.err;
     EXPECT_EQ(result.err.rfind("zvui: " + empty + ": ", 0), 0u) << result.err;
 }
@@ -249,7 +250,10 @@ TEST_F(CliTest, GalleryOfTheSamplesRendersInChromium) {
     EXPECT_EQ(result.err.rfind("zvui: " + bad + ": ", 0), 0u) << result.err;
     const std::string html = readFile(page);
     EXPECT_NE(html.find("broken &lt;b&gt;"), std::string::npos);
-    EXPECT_EQ(html.find("http"), std::string::npos);
+    // Nothing to fetch (base64 has no ':', so "://" can only be a URL).
+    for (const char* external : {"://", "url(", "@import", "<link", "<script"}) {
+        EXPECT_EQ(html.find(external), std::string::npos) << external;
+    }
 
     const std::vector<json> objects = parseLines(zvui({"analyze", kSamples, "--quiet"}).out);
     ASSERT_EQ(objects.size(), 8u);
@@ -267,7 +271,8 @@ TEST_F(CliTest, GalleryOfTheSamplesRendersInChromium) {
     }
     std::map<std::string, size_t> cardsPerColour;
     for (const json& object : objects) {
-        ++cardsPerColour[object["colors"]["backgroundColor"]["hex"].get<std::string>().substr(0, 7)];
+        ++cardsPerColour[object["colors"]["backgroundColor"]["hex"].get<std::string>().substr(0,
+                                                                                              7)];
     }
     for (const auto& [hex, cards] : cardsPerColour) {
         // Each panel shows its colour over well above 40000 pixels (280 pixels high, at least

@@ -89,11 +89,8 @@ TEST(GalleryTest, EscapesEveryTextThatReachesTheMarkup) {
 
 TEST(GalleryTest, PageIsSelfContained) {
     const std::string html = galleryHTML(galleryReports(), "1.0");
-    for (const char* external : {"http:", "https:", "//", "url(", "@import", "<link", "src=\"f"}) {
-        if (std::string(external) == "//") {
-            // Only inside data URIs (base64 may contain "//") is it allowed.
-            continue;
-        }
+    // Nothing to fetch (base64 has no ':', so "://" can only be a URL).
+    for (const char* external : {"://", "url(", "@import", "<link", "<script"}) {
         EXPECT_EQ(html.find(external), std::string::npos) << external;
     }
     size_t images = 0;
