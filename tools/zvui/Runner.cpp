@@ -62,7 +62,11 @@ std::string ProgressLine::format(size_t done, size_t total, double seconds) {
 
 void ProgressLine::update(size_t done) {
     if (!enabled_) return;
-    std::fprintf(stream_, "\r\033[Kzvui: %s", format(done, total_, nowSeconds() - start_).c_str());
+    // At most ten redraws a second, and always the last.
+    const double now = nowSeconds();
+    if (drawn_ && done < total_ && now - lastDraw_ < 0.1) return;
+    lastDraw_ = now;
+    std::fprintf(stream_, "\r\033[Kzvui: %s", format(done, total_, now - start_).c_str());
     std::fflush(stream_);
     drawn_ = true;
 }

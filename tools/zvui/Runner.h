@@ -33,6 +33,7 @@ private:
     bool enabled_;
     bool drawn_ = false;
     double start_;
+    double lastDraw_ = 0;
 };
 
 // Analyses the items on `jobs` threads (1 runs them on the calling thread) and emits each report
