@@ -123,7 +123,8 @@ void appendCard(std::string& html, const ImageReport& report) {
         html += ';';
     }
     html += "\">\n<div class=\"hero\">\n<div class=\"art\">";
-    const std::string uri = thumbnailDataURI(report.thumbnail);
+    const std::string uri =
+        report.thumbnailURI.empty() ? thumbnailDataURI(report.thumbnail) : report.thumbnailURI;
     if (!uri.empty()) {
         html += "<img alt=\"\" src=\"" + uri + "\">";
     }

@@ -1,6 +1,7 @@
 #include "ImageAnalysis.h"
 
 #include "Discovery.h"
+#include "Thumbnail.h"
 
 #include <ZVUIUtil/Image/UIImageAdditions.h>
 #include <ZVUIUtil/Image/ZVUIImageColorAnalyzer.h>
@@ -113,7 +114,11 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     if (options.makeThumbnail) {
         const CFHolder<CGImage> upright(ZVImageCreateUpright(
             image->CGImage(), UIImageOrientationToEXIF(image->imageOrientation())));
-        if (upright) report.thumbnail = makeThumbnail(upright.get(), options.thumbnailSide);
+        if (upright) {
+            // Encoded here, on the worker thread, so that only the compressed form is kept.
+            report.thumbnailURI =
+                thumbnailDataURI(makeThumbnail(upright.get(), options.thumbnailSide));
+        }
     }
     return report;
 }

@@ -58,7 +58,8 @@ struct ImageReport {
     bool isTextPrimaryLight = false;
     bool isTextSecondaryLight = false;
     bool hasBorderMargin = false;
-    Thumbnail thumbnail; // only made for the gallery
+    Thumbnail thumbnail;      // only made for the gallery
+    std::string thumbnailURI; // the thumbnail as a data URI, when already encoded
 
     bool ok() const { return error.empty(); }
 };

@@ -3,6 +3,9 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
 
 namespace zvui {
 namespace {
@@ -37,14 +40,75 @@ bool writePNG(const Thumbnail& thumbnail, std::vector<png_bytep>& rows, std::vec
     return true;
 }
 
+struct JPEGError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JPEGError*>(cinfo->err)->jump, 1);
+}
+
+void jpegNoMessage(j_common_ptr) {}
+
+// Runs libjpeg's compressor into a malloc'ed buffer; free of C++ objects because of longjmp.
+bool writeJPEG(const Thumbnail& thumbnail, const uint8_t* rgb, unsigned char** buffer,
+               unsigned long* size) {
+    jpeg_compress_struct cinfo;
+    JPEGError error;
+    cinfo.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.output_message = jpegNoMessage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, buffer, size);
+    cinfo.image_width = thumbnail.width;
+    cinfo.image_height = thumbnail.height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 88, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rgb + size_t{cinfo.next_scanline} * thumbnail.width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+bool isConsistent(const Thumbnail& thumbnail) {
+    return thumbnail.width > 0 && thumbnail.height > 0 &&
+           thumbnail.rgba.size() == size_t{thumbnail.width} * thumbnail.height * 4;
+}
+
 } // namespace
+
+std::vector<uint8_t> encodeJPEG(const Thumbnail& thumbnail) {
+    std::vector<uint8_t> out;
+    if (!isConsistent(thumbnail)) return out;
+    std::vector<uint8_t> rgb(size_t{thumbnail.width} * thumbnail.height * 3);
+    for (size_t i = 0; i < size_t{thumbnail.width} * thumbnail.height; ++i) {
+        rgb[i * 3] = thumbnail.rgba[i * 4];
+        rgb[i * 3 + 1] = thumbnail.rgba[i * 4 + 1];
+        rgb[i * 3 + 2] = thumbnail.rgba[i * 4 + 2];
+    }
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool written = writeJPEG(thumbnail, rgb.data(), &buffer, &size);
+    if (written && buffer) out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
 
 std::vector<uint8_t> encodePNG(const Thumbnail& thumbnail) {
     std::vector<uint8_t> out;
-    if (thumbnail.width == 0 || thumbnail.height == 0 ||
-        thumbnail.rgba.size() != size_t{thumbnail.width} * thumbnail.height * 4) {
-        return out;
-    }
+    if (!isConsistent(thumbnail)) return out;
     std::vector<png_bytep> rows(thumbnail.height);
     for (uint32_t y = 0; y < thumbnail.height; ++y) {
         rows[y] = const_cast<png_bytep>(thumbnail.rgba.data() + size_t{y} * thumbnail.width * 4);
@@ -80,6 +144,14 @@ std::string base64Encode(const std::vector<uint8_t>& bytes) {
 }
 
 std::string thumbnailDataURI(const Thumbnail& thumbnail) {
+    if (!isConsistent(thumbnail)) return {};
+    bool opaque = true;
+    for (size_t i = 3; i < thumbnail.rgba.size() && opaque; i += 4)
+        opaque = thumbnail.rgba[i] == 255;
+    if (opaque) {
+        const std::vector<uint8_t> jpeg = encodeJPEG(thumbnail);
+        if (!jpeg.empty()) return "data:image/jpeg;base64," + base64Encode(jpeg);
+    }
     const std::vector<uint8_t> png = encodePNG(thumbnail);
     if (png.empty()) return {};
     return "data:image/png;base64," + base64Encode(png);

@@ -95,7 +95,7 @@ TEST(GalleryTest, PageIsSelfContained) {
     }
     size_t images = 0;
     for (size_t at = html.find("<img"); at != std::string::npos; at = html.find("<img", at + 1)) {
-        EXPECT_EQ(html.compare(html.find("src=\"", at) + 5, 22, "data:image/png;base64,"), 0);
+        EXPECT_EQ(html.compare(html.find("src=\"", at) + 5, 23, "data:image/jpeg;base64,"), 0);
         ++images;
     }
     EXPECT_EQ(images, std::size(kCards));
@@ -131,11 +131,26 @@ TEST(GalleryTest, RendersEachCardInItsBackgroundColourInChromium) {
             (uint32_t{shot.rgba[i]} << 16) | (uint32_t{shot.rgba[i + 1]} << 8) | shot.rgba[i + 2];
         ++counts[rgb];
     }
+    // Pixels within `tolerance` of a colour in every channel (JPEG moves a flat colour slightly).
+    auto near = [&](uint32_t rgb, int tolerance) {
+        size_t n = 0;
+        for (const auto& [colour, count] : counts) {
+            bool close = true;
+            for (int shift : {16, 8, 0}) {
+                const int d = static_cast<int>((colour >> shift) & 255) -
+                              static_cast<int>((rgb >> shift) & 255);
+                close = close && d <= tolerance && d >= -tolerance;
+            }
+            if (close) n += count;
+        }
+        return n;
+    };
     for (const CardColours& card : kCards) {
-        // The panel and the artwork's surround: 280 x 280 less the artwork, plus the text panel.
+        // The panel and the artwork's surround, exactly: 280 x 280 less the artwork, plus the
+        // text panel.
         EXPECT_GE(counts[card.background], 60000u) << std::hex << card.background;
         // The 200 x 150 artwork, less its rounded corners.
-        EXPECT_GE(counts[card.artwork], 28000u) << std::hex << card.artwork;
+        EXPECT_GE(near(card.artwork, 3), 28000u) << std::hex << card.artwork;
     }
 }
 

@@ -2,7 +2,12 @@
 
 #include "support/Process.h"
 
+#include <ZVUIUtil/Platform/ImageIO.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -50,9 +55,42 @@ TEST(ThumbnailTest, PNGRoundTripsThePixelsWithAlpha) {
     EXPECT_EQ(thumbnailDataURI(thumbnail).rfind("data:image/png;base64,iVBORw0KGgo", 0), 0u);
 }
 
+TEST(ThumbnailTest, OpaqueThumbnailsBecomeJPEGCloseToThePixels) {
+    Thumbnail thumbnail;
+    thumbnail.width = 32;
+    thumbnail.height = 16;
+    for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 32; ++x) {
+            thumbnail.rgba.insert(thumbnail.rgba.end(), {static_cast<uint8_t>(x * 8),
+                                                         static_cast<uint8_t>(y * 16), 128, 255});
+        }
+    }
+    const std::vector<uint8_t> jpeg = encodeJPEG(thumbnail);
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    const ZVImageDecodeResult decoded = ZVImageDecodeData(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(decoded) << decoded.message;
+    ASSERT_EQ(CGImageGetWidth(decoded.image.get()), 32u);
+    ASSERT_EQ(CGImageGetHeight(decoded.image.get()), 16u);
+    const uint8_t* pixels = ZVImageGetPixels(decoded.image.get());
+    int worst = 0;
+    for (size_t i = 0; i < 32 * 16; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
+            worst = std::max(worst, std::abs(pixels[i * 4 + c] - thumbnail.rgba[i * 4 + c]));
+        }
+    }
+    EXPECT_LE(worst, 12);
+    EXPECT_EQ(thumbnailDataURI(thumbnail).rfind("data:image/jpeg;base64,/9j/", 0), 0u);
+    thumbnail.rgba[7] = 254; // one pixel not quite opaque: PNG keeps the transparency
+    EXPECT_EQ(thumbnailDataURI(thumbnail).rfind("data:image/png;base64,", 0), 0u);
+}
+
 TEST(ThumbnailTest, EmptyOrInconsistentThumbnailsEncodeToNothing) {
     EXPECT_TRUE(encodePNG(Thumbnail{}).empty());
     EXPECT_TRUE(encodePNG(Thumbnail{2, 2, std::vector<uint8_t>(15)}).empty());
+    EXPECT_TRUE(encodeJPEG(Thumbnail{}).empty());
+    EXPECT_TRUE(encodeJPEG(Thumbnail{2, 2, std::vector<uint8_t>(15)}).empty());
     EXPECT_EQ(thumbnailDataURI(Thumbnail{}), "");
 }
 
