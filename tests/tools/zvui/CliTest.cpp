@@ -1,6 +1,7 @@
 // Runs the zvui program itself on the samples and on bad files made here, and checks its output
 // contract and exit statuses.
 #include "Report.h"
+#include "Thumbnail.h"
 
 #include "support/Process.h"
 
@@ -194,6 +195,19 @@ TEST_F(CliTest, PixelLimitRefusesLargeImages) {
     EXPECT_TRUE(json::parse(refused.out).contains("error")) << refused.out;
     const auto allowed = zvui({"analyze", kSamples + "/ladybird.jpg", "--max-pixels", "400000"});
     EXPECT_EQ(allowed.status, 0) << allowed.err;
+}
+
+// 20000 x 1 pixels: its square version (400 million pixels) is more than an image context takes.
+TEST_F(CliTest, AnImageTooLongToSquareIsReportedNotCrashed) {
+    Thumbnail strip{20000, 1, std::vector<uint8_t>(20000 * 4, 200)};
+    const std::vector<uint8_t> png = encodePNG(strip);
+    const std::string path = write("strip.png", std::string(png.begin(), png.end()));
+    const auto result = zvui({"analyze", path});
+    EXPECT_EQ(result.status, 1);
+    const json object = json::parse(result.out);
+    EXPECT_EQ(object["error"],
+              "its square version cannot be made (too large for an image context)");
+    EXPECT_EQ(result.err, "zvui: " + path + ": " + object["error"].get<std::string>() + "\n");
 }
 
 TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
