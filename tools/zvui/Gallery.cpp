@@ -48,11 +48,11 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(640px, 1fr
   padding: 16px 20px 18px; }
 .swatch { display: flex; align-items: center; gap: 10px; min-width: 0; }
 .chip { flex: none; width: 34px; height: 34px; border-radius: 8px;
-  box-shadow: inset 0 0 0 1px rgba(0,0,0,.12);
+  box-shadow: inset 0 0 0 1px rgba(0,0,0,.2);
   background-image: linear-gradient(45deg, #ccc 25%, transparent 25%, transparent 75%, #ccc 75%),
     linear-gradient(45deg, #ccc 25%, transparent 25%, transparent 75%, #ccc 75%);
   background-size: 10px 10px; background-position: 0 0, 5px 5px; position: relative; }
-.chip i { position: absolute; inset: 0; border-radius: 8px; }
+.chip i { position: absolute; inset: 0; border-radius: 8px; box-shadow: inset 0 0 0 1px rgba(0,0,0,.2); }
 .swatch .text { min-width: 0; }
 .swatch .name, .swatch .value { display: block; }
 .swatch .name { font-size: 11px; color: #5c5c60; white-space: nowrap; overflow: hidden;
