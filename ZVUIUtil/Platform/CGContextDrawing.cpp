@@ -1,9 +1,11 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 #include <ZVUIUtil/Platform/CGContext.h>
+#include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -132,13 +134,12 @@ public:
         }
     }
 
-    void convert(size_t y, uint8_t* rgba) {
+    // Row `y` converted: the stored row itself when it is already in the context's form, else
+    // `rgba` (width × 4 bytes) filled with the conversion.
+    const uint8_t* convert(size_t y, uint8_t* rgba) {
         const size_t w = image_->width, pixelSize = channels_ + 1;
         const uint8_t* row = image_->pixels->data() + y * w * pixelSize;
-        if (identity_ && channels_ == 3) {
-            std::copy(row, row + w * 4, rgba);
-            return;
-        }
+        if (identity_ && channels_ == 3) return row;
         if (!transform_) { // naive: grey replicated, RGB as it stands
             for (size_t x = 0; x < w; ++x) {
                 const uint8_t* p = row + x * pixelSize;
@@ -146,7 +147,7 @@ public:
                     rgba[x * 4 + i] = p[channels_ == 1 ? 0 : i];
                 rgba[x * 4 + 3] = p[channels_];
             }
-            return;
+            return rgba;
         }
         for (size_t x = 0; x < w; ++x) {
             const uint8_t* p = row + x * pixelSize;
@@ -163,6 +164,7 @@ public:
                 rgba[x * 4 + i] = static_cast<uint8_t>((out_[x * 3 + i] * a + 32767u) / 65535u);
             rgba[x * 4 + 3] = static_cast<uint8_t>(a);
         }
+        return rgba;
     }
 
 private:
@@ -191,16 +193,23 @@ bool usable(const CGRect& r) {
            std::isfinite(r.size.height) && r.size.width > 0 && r.size.height > 0;
 }
 
-} // namespace
-
-void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color) {
-    if (!context) return;
-    CGColorRef old = context->fillColor;
-    context->fillColor = CGColorRetain(color);
-    CGColorRelease(old);
+// Whether every pixel of the axis is wholly covered and reads exactly one source pixel with
+// weight 1, consecutive pixels reading consecutive source pixels (an image at its own size on
+// whole-pixel coordinates).
+bool isUnitAxis(const std::vector<AxisPixel>& axis) {
+    for (size_t i = 0; i < axis.size(); ++i) {
+        const AxisPixel& p = axis[i];
+        if (p.coverage != 1.0 || p.taps.size() != 1 || p.taps[0].weight != 1.0 ||
+            p.taps[0].index != axis[0].taps[0].index + i || p.index != axis[0].index + i)
+            return false;
+    }
+    return true;
 }
 
-void CGContextFillRect(CGContextRef context, CGRect rect) {
+// Fills with the general arithmetic; with `fast`, runs of pixels the colour covers wholly and
+// opaquely get one precomputed pixel, which is what the arithmetic gives them: their alpha is 1,
+// so nothing of the destination is kept.
+void fillRect(CGContextRef context, CGRect rect, bool fast) {
     ZVPixelLayout layout;
     if (!context || !context->data || !ZVPixelLayoutFor(context->bitmapInfo, layout)) return;
     rect = standardized(rect);
@@ -212,19 +221,65 @@ void CGContextFillRect(CGContextRef context, CGRect rect) {
         colorInSpace(color, context->colorSpace, rgb);
         alpha = clamp01(color->components.back());
     }
+    const auto composite = [&](uint8_t* pixel, double a) {
+        compositeOver(pixel, layout, 255.0 * (clamp01(rgb[0]) * a), 255.0 * (clamp01(rgb[1]) * a),
+                      255.0 * (clamp01(rgb[2]) * a), 255.0 * a);
+    };
     const auto xs = buildAxis(rect.origin.x, rect.size.width, 1, context->width);
     const auto ys = buildAxis(rect.origin.y, rect.size.height, 1, context->height);
+    const size_t n = xs.size();
+    const bool solid = fast && alpha == 1.0;
+    std::vector<uint8_t> solidRow;
+    if (solid) {
+        uint8_t pixel[4] = {0, 0, 0, 0};
+        composite(pixel, 1.0);
+        solidRow.resize(n * 4);
+        for (size_t i = 0; i < n; ++i)
+            std::memcpy(&solidRow[i * 4], pixel, 4);
+    }
     for (const AxisPixel& y : ys) {
         uint8_t* row = context->data + y.index * context->bytesPerRow;
-        for (const AxisPixel& x : xs) {
-            const double a = alpha * (x.coverage * y.coverage);
-            compositeOver(row + x.index * 4, layout, 255.0 * (clamp01(rgb[0]) * a),
-                          255.0 * (clamp01(rgb[1]) * a), 255.0 * (clamp01(rgb[2]) * a), 255.0 * a);
+        for (size_t i = 0; i < n;) {
+            const double a = alpha * (xs[i].coverage * y.coverage);
+            if (!(solid && a == 1.0)) {
+                composite(row + xs[i].index * 4, a);
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < n && xs[end].index == xs[i].index + (end - i) &&
+                   alpha * (xs[end].coverage * y.coverage) == 1.0)
+                ++end;
+            std::memcpy(row + xs[i].index * 4, solidRow.data(), (end - i) * 4);
+            i = end;
         }
     }
 }
 
-void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
+// Composites converted source pixels one for one: what resampling gives when every tap has
+// weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source pixel
+// replaces the destination, its channels in the context's order.
+void drawUnscaled(CGContextRef context, const ZVPixelLayout& layout,
+                  const std::vector<AxisPixel>& xs, const std::vector<AxisPixel>& ys,
+                  RowConverter& converter, uint8_t* scratch) {
+    const size_t n = xs.size(), first = xs[0].taps[0].index;
+    for (const AxisPixel& y : ys) {
+        const uint8_t* source = converter.convert(y.taps[0].index, scratch) + first * 4;
+        uint8_t* out = context->data + y.index * context->bytesPerRow + xs[0].index * 4;
+        for (size_t i = 0; i < n; ++i, source += 4, out += 4) {
+            if (source[3] == 255) {
+                out[layout.red] = source[0];
+                out[layout.green] = source[1];
+                out[layout.blue] = source[2];
+                out[layout.alpha] = 255;
+            } else {
+                compositeOver(out, layout, source[0], source[1], source[2], source[3]);
+            }
+        }
+    }
+}
+
+void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
     ZVPixelLayout layout;
     if (!context || !context->data || !image || !ZVPixelLayoutFor(context->bitmapInfo, layout))
         return;
@@ -238,6 +293,10 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
 
     RowConverter converter(image, context->colorSpace);
     std::vector<uint8_t> sourceRow(image->width * 4);
+    if (fast && isUnitAxis(xs) && isUnitAxis(ys)) {
+        drawUnscaled(context, layout, xs, ys, converter, sourceRow.data());
+        return;
+    }
     const size_t n = xs.size();
     // Horizontally resampled source rows, the two most recent kept (rows are met in order).
     struct Filtered {
@@ -251,12 +310,12 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
             if (f.row == sy) return f.values;
         Filtered& f = cache[next];
         next = 1 - next;
-        converter.convert(sy, sourceRow.data());
+        const uint8_t* source = converter.convert(sy, sourceRow.data());
         f.values.assign(n * 4, 0.0);
         for (size_t i = 0; i < n; ++i) {
             double* out = &f.values[i * 4];
             for (const Tap& tap : xs[i].taps) {
-                const uint8_t* p = &sourceRow[tap.index * 4];
+                const uint8_t* p = &source[tap.index * 4];
                 for (size_t c = 0; c < 4; ++c)
                     out[c] += tap.weight * p[c];
             }
@@ -281,4 +340,29 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
                           s[2] * coverage, s[3] * coverage);
         }
     }
+}
+
+} // namespace
+
+void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color) {
+    if (!context) return;
+    CGColorRef old = context->fillColor;
+    context->fillColor = CGColorRetain(color);
+    CGColorRelease(old);
+}
+
+void CGContextFillRect(CGContextRef context, CGRect rect) {
+    fillRect(context, rect, true);
+}
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
+    drawImage(context, rect, image, true);
+}
+
+void zvdrawing::fillRectGeneral(CGContextRef context, CGRect rect) {
+    fillRect(context, rect, false);
+}
+
+void zvdrawing::drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image) {
+    drawImage(context, rect, image, false);
 }

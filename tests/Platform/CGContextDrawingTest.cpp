@@ -1,0 +1,137 @@
+// The fast paths of CGContextFillRect and CGContextDrawImage against the general arithmetic,
+// byte for byte, over random destinations, formats, colours, images and rectangles.
+#include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
+
+#include "support/TestProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr CGBitmapInfo kFormats[] = {
+    kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little,
+    kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Big,
+    kCGImageAlphaPremultipliedLast,
+    kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little,
+    kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Big,
+    kCGImageAlphaNoneSkipLast,
+};
+
+constexpr size_t kWidth = 13, kHeight = 11;
+
+// Two contexts on equal random bytes (premultiplied: no colour above its alpha).
+struct ContextPair {
+    Bytes fastBytes, generalBytes;
+    CFHolder<CGContext> fast, general;
+
+    ContextPair(std::mt19937& random, CGColorSpaceRef space, CGBitmapInfo info)
+        : fastBytes(kWidth * kHeight * 4) {
+        ZVPixelLayout layout;
+        ZVPixelLayoutFor(info, layout);
+        for (size_t i = 0; i < kWidth * kHeight; ++i) {
+            uint8_t* p = &fastBytes[i * 4];
+            const auto a = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
+            p[layout.alpha] = a;
+            p[layout.red] = static_cast<uint8_t>(random() % (a + 1u));
+            p[layout.green] = static_cast<uint8_t>(random() % (a + 1u));
+            p[layout.blue] = static_cast<uint8_t>(random() % (a + 1u));
+        }
+        generalBytes = fastBytes;
+        fast.reset(CGBitmapContextCreate(fastBytes.data(), kWidth, kHeight, 8, 0, space, info));
+        general.reset(
+            CGBitmapContextCreate(generalBytes.data(), kWidth, kHeight, 8, 0, space, info));
+    }
+};
+
+// A rectangle mostly on whole pixels (the fast case), sometimes off the grid or past the edges.
+double coordinate(std::mt19937& random, int low, int high) {
+    const double whole = low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    switch (random() % 4) {
+    case 0:
+        return whole + static_cast<double>(random() % 1000) / 1000.0;
+    case 1:
+        return whole + 1e-12;
+    default:
+        return whole;
+    }
+}
+
+CFHolder<CGImage> randomImage(std::mt19937& random, CGColorSpaceRef space, bool opaque) {
+    const size_t channels = CGColorSpaceGetNumberOfComponents(space);
+    const size_t w = 1 + random() % 9, h = 1 + random() % 9;
+    Bytes pixels(w * h * (channels + 1));
+    for (size_t i = 0; i < w * h; ++i) {
+        uint8_t* p = &pixels[i * (channels + 1)];
+        const auto a = static_cast<uint8_t>(opaque || random() % 3 == 0 ? 255 : random() % 256);
+        for (size_t c = 0; c < channels; ++c)
+            p[c] = static_cast<uint8_t>(random() % (a + 1u));
+        p[channels] = a;
+    }
+    return CFHolder<CGImage>(ZVImageCreate(w, h, space, std::move(pixels), opaque));
+}
+
+struct Spaces {
+    CFHolder<CGColorSpace> device{CGColorSpaceCreateDeviceRGB()};
+    CFHolder<CGColorSpace> gray{CGColorSpaceCreateDeviceGray()};
+    CFHolder<CGColorSpace> linear{testprofiles::createSpace(testprofiles::linearRGB())};
+    CFHolder<CGColorSpace> linearGray{testprofiles::createSpace(testprofiles::linearGray())};
+};
+
+TEST(CGContextDrawing, FillRectFastPathEqualsTheGeneralArithmetic) {
+    Spaces spaces;
+    std::mt19937 random(7);
+    CGColorSpaceRef colorSpaces[] = {spaces.device.get(), spaces.gray.get(), spaces.linear.get()};
+    for (int round = 0; round < 3000; ++round) {
+        const CGBitmapInfo info = kFormats[random() % std::size(kFormats)];
+        CGColorSpaceRef target = random() % 3 == 0 ? spaces.linear.get() : spaces.device.get();
+        ContextPair pair(random, target, info);
+        CGColorSpaceRef space = colorSpaces[random() % std::size(colorSpaces)];
+        const size_t n = CGColorSpaceGetNumberOfComponents(space);
+        std::vector<double> components(n + 1);
+        for (double& c : components)
+            c = static_cast<double>(random() % 256) / 255.0;
+        if (random() % 2 == 0) components[n] = 1.0;
+        if (random() % 5 > 0) {
+            CFHolder<CGColor> color(CGColorCreate(space, components.data()));
+            CGContextSetFillColorWithColor(pair.fast.get(), color.get());
+            CGContextSetFillColorWithColor(pair.general.get(), color.get());
+        }
+        const CGRect rect = CGRectMake(coordinate(random, -4, 14), coordinate(random, -4, 12),
+                                       coordinate(random, -3, 16), coordinate(random, -3, 14));
+        CGContextFillRect(pair.fast.get(), rect);
+        zvdrawing::fillRectGeneral(pair.general.get(), rect);
+        ASSERT_EQ(pair.fastBytes, pair.generalBytes) << "round " << round;
+    }
+}
+
+TEST(CGContextDrawing, DrawImageFastPathEqualsTheGeneralArithmetic) {
+    Spaces spaces;
+    std::mt19937 random(11);
+    CGColorSpaceRef imageSpaces[] = {spaces.device.get(), spaces.device.get(), spaces.gray.get(),
+                                     spaces.linear.get(), spaces.linearGray.get()};
+    for (int round = 0; round < 3000; ++round) {
+        const CGBitmapInfo info = kFormats[random() % std::size(kFormats)];
+        CGColorSpaceRef target = random() % 4 == 0 ? spaces.linear.get() : spaces.device.get();
+        ContextPair pair(random, target, info);
+        const auto image =
+            randomImage(random, imageSpaces[random() % std::size(imageSpaces)], random() % 2 == 0);
+        const auto w = static_cast<double>(CGImageGetWidth(image.get()));
+        const auto h = static_cast<double>(CGImageGetHeight(image.get()));
+        CGRect rect = CGRectMake(coordinate(random, -6, 14), coordinate(random, -6, 12), w, h);
+        if (random() % 4 == 0) rect.size = CGSizeMake(coordinate(random, 1, 15), h);
+        if (random() % 4 == 0) rect.size = CGSizeMake(w, coordinate(random, -12, 13));
+        CGContextDrawImage(pair.fast.get(), rect, image.get());
+        zvdrawing::drawImageGeneral(pair.general.get(), rect, image.get());
+        ASSERT_EQ(pair.fastBytes, pair.generalBytes) << "round " << round;
+    }
+}
+
+} // namespace
