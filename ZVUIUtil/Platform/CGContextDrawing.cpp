@@ -206,9 +206,9 @@ bool isUnitAxis(const std::vector<AxisPixel>& axis) {
     return true;
 }
 
-// Fills with the general arithmetic; with `fast`, runs of pixels the colour covers wholly and
-// opaquely get one precomputed pixel, which is what the arithmetic gives them: their alpha is 1,
-// so nothing of the destination is kept.
+// Fills with the general arithmetic; with `fast`, the wholly covered pixels of an opaque colour
+// get one precomputed pixel, which is what the arithmetic gives them: their alpha is exactly 1
+// (a product of coverages below 1 stays below 1), so nothing of the destination is kept.
 void fillRect(CGContextRef context, CGRect rect, bool fast) {
     ZVPixelLayout layout;
     if (!context || !context->data || !ZVPixelLayoutFor(context->bitmapInfo, layout)) return;
@@ -228,52 +228,66 @@ void fillRect(CGContextRef context, CGRect rect, bool fast) {
     const auto xs = buildAxis(rect.origin.x, rect.size.width, 1, context->width);
     const auto ys = buildAxis(rect.origin.y, rect.size.height, 1, context->height);
     const size_t n = xs.size();
-    const bool solid = fast && alpha == 1.0;
+    // The wholly covered columns [begin, end): all but partly covered end columns.
+    size_t begin = 0, end = 0;
     std::vector<uint8_t> solidRow;
-    if (solid) {
+    if (fast && alpha == 1.0 && n > 0) {
+        begin = xs[0].coverage == 1.0 ? 0 : 1;
+        end = std::max(begin, xs[n - 1].coverage == 1.0 ? n : n - 1);
+        for (size_t i = begin; i < end; ++i)
+            if (xs[i].coverage != 1.0 || xs[i].index != xs[begin].index + (i - begin))
+                begin = end = 0;
         uint8_t pixel[4] = {0, 0, 0, 0};
         composite(pixel, 1.0);
-        solidRow.resize(n * 4);
-        for (size_t i = 0; i < n; ++i)
+        solidRow.resize((end - begin) * 4);
+        for (size_t i = 0; i < end - begin; ++i)
             std::memcpy(&solidRow[i * 4], pixel, 4);
     }
     for (const AxisPixel& y : ys) {
         uint8_t* row = context->data + y.index * context->bytesPerRow;
-        for (size_t i = 0; i < n;) {
-            const double a = alpha * (xs[i].coverage * y.coverage);
-            if (!(solid && a == 1.0)) {
-                composite(row + xs[i].index * 4, a);
-                ++i;
+        const bool solid = y.coverage == 1.0 && end > begin;
+        for (size_t i = 0; i < n; ++i) {
+            if (solid && i == begin) {
+                std::memcpy(row + xs[i].index * 4, solidRow.data(), solidRow.size());
+                i = end - 1;
                 continue;
             }
-            size_t end = i + 1;
-            while (end < n && xs[end].index == xs[i].index + (end - i) &&
-                   alpha * (xs[end].coverage * y.coverage) == 1.0)
-                ++end;
-            std::memcpy(row + xs[i].index * 4, solidRow.data(), (end - i) * 4);
-            i = end;
+            composite(row + xs[i].index * 4, alpha * (xs[i].coverage * y.coverage));
         }
     }
 }
 
 // Composites converted source pixels one for one: what resampling gives when every tap has
 // weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source pixel
-// replaces the destination, its channels in the context's order.
+// replaces the destination, its channels in the context's order: runs of them are copied as they
+// stand when the context keeps the stored order.
 void drawUnscaled(CGContextRef context, const ZVPixelLayout& layout,
                   const std::vector<AxisPixel>& xs, const std::vector<AxisPixel>& ys,
                   RowConverter& converter, uint8_t* scratch) {
     const size_t n = xs.size(), first = xs[0].taps[0].index;
+    const bool storedOrder =
+        layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
     for (const AxisPixel& y : ys) {
         const uint8_t* source = converter.convert(y.taps[0].index, scratch) + first * 4;
         uint8_t* out = context->data + y.index * context->bytesPerRow + xs[0].index * 4;
-        for (size_t i = 0; i < n; ++i, source += 4, out += 4) {
-            if (source[3] == 255) {
-                out[layout.red] = source[0];
-                out[layout.green] = source[1];
-                out[layout.blue] = source[2];
-                out[layout.alpha] = 255;
+        for (size_t i = 0; i < n;) {
+            const uint8_t* p = source + i * 4;
+            uint8_t* q = out + i * 4;
+            if (p[3] != 255) {
+                compositeOver(q, layout, p[0], p[1], p[2], p[3]);
+                ++i;
+            } else if (storedOrder) {
+                size_t end = i + 1;
+                while (end < n && source[end * 4 + 3] == 255)
+                    ++end;
+                std::memcpy(q, p, (end - i) * 4);
+                i = end;
             } else {
-                compositeOver(out, layout, source[0], source[1], source[2], source[3]);
+                q[layout.red] = p[0];
+                q[layout.green] = p[1];
+                q[layout.blue] = p[2];
+                q[layout.alpha] = 255;
+                ++i;
             }
         }
     }
@@ -311,14 +325,16 @@ void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
         Filtered& f = cache[next];
         next = 1 - next;
         const uint8_t* source = converter.convert(sy, sourceRow.data());
-        f.values.assign(n * 4, 0.0);
+        f.values.resize(n * 4);
         for (size_t i = 0; i < n; ++i) {
-            double* out = &f.values[i * 4];
+            // Sums in registers: the same additions in the same order as into memory.
+            double sum[4] = {0.0, 0.0, 0.0, 0.0};
             for (const Tap& tap : xs[i].taps) {
                 const uint8_t* p = &source[tap.index * 4];
                 for (size_t c = 0; c < 4; ++c)
-                    out[c] += tap.weight * p[c];
+                    sum[c] += tap.weight * p[c];
             }
+            std::copy(sum, sum + 4, &f.values[i * 4]);
         }
         f.row = sy;
         return f.values;
