@@ -1,5 +1,6 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 
+#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -35,7 +36,8 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     if (data) {
         context->data = static_cast<uint8_t*>(data);
     } else {
-        context->ownedData.reset(new (std::nothrow) uint8_t[height * bytesPerRow]());
+        // calloc: fresh pages come zeroed, with no pass of our own over them.
+        context->ownedData.reset(static_cast<uint8_t*>(std::calloc(height, bytesPerRow)));
         if (!context->ownedData) {
             delete context;
             return nullptr;

@@ -26,6 +26,39 @@ CGImageRef makeImage(size_t width, size_t height, CGColorSpaceRef space,
     return new CGImage(width, height, space, std::move(shared), opaque);
 }
 
+// Whether premultiplied or skipped-alpha pixels of the layout lie as the stored ones do.
+bool isStoredOrder(const ZVPixelLayout& layout) {
+    return layout.premultiplied && layout.red == 0 && layout.green == 1 && layout.blue == 2 &&
+           layout.alpha == 3;
+}
+
+// What the per-pixel conversion gives for pixels already in the stored order, by whole rows: the
+// alpha byte 255 when it is skipped, else each colour clamped to its alpha.
+void copyStoredOrder(const uint8_t* bytes, size_t width, size_t height, size_t bytesPerRow,
+                     bool hasAlpha, std::vector<uint8_t>& pixels, bool& opaque) {
+    const size_t rowSize = width * 4;
+    pixels.reserve(rowSize * height);
+    for (size_t y = 0; y < height; ++y)
+        pixels.insert(pixels.end(), bytes + y * bytesPerRow, bytes + y * bytesPerRow + rowSize);
+    uint8_t* p = pixels.data();
+    const size_t count = width * height;
+    if (!hasAlpha) {
+        for (size_t i = 0; i < count; ++i)
+            p[i * 4 + 3] = 255;
+        opaque = true;
+        return;
+    }
+    unsigned allAlpha = 255;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const uint8_t a = p[3];
+        p[0] = std::min(p[0], a);
+        p[1] = std::min(p[1], a);
+        p[2] = std::min(p[2], a);
+        allAlpha &= a;
+    }
+    opaque = allAlpha == 255;
+}
+
 } // namespace
 
 CGImageRef ZVImageCreate(size_t width, size_t height, CGColorSpaceRef space,
@@ -45,13 +78,18 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
     const size_t pixelSize = rgb ? 4 : 2;
     if (!sizeFits(width, height, pixelSize)) return nullptr;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    std::vector<uint8_t> pixels(width * height * pixelSize);
+    std::vector<uint8_t> pixels;
     bool opaque = true;
 
     if (rgb) {
         ZVPixelLayout layout;
         if (bitsPerPixel != 32 || !ZVPixelLayoutFor(bitmapInfo, layout)) return nullptr;
         if (bytesPerRow < width * 4) return nullptr;
+        if (isStoredOrder(layout)) {
+            copyStoredOrder(bytes, width, height, bytesPerRow, layout.hasAlpha, pixels, opaque);
+            return makeImage(width, height, space, std::move(pixels), opaque);
+        }
+        pixels.resize(width * height * 4);
         for (size_t y = 0; y < height; ++y) {
             const uint8_t* in = bytes + y * bytesPerRow;
             uint8_t* out = pixels.data() + y * width * 4;
@@ -82,6 +120,7 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
             return nullptr;
         const size_t inSize = withAlphaByte ? 2 : 1;
         if (bytesPerRow < width * inSize) return nullptr;
+        pixels.resize(width * height * 2);
         for (size_t y = 0; y < height; ++y) {
             const uint8_t* in = bytes + y * bytesPerRow;
             uint8_t* out = pixels.data() + y * width * 2;

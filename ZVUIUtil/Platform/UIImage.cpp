@@ -183,9 +183,10 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat sc
     if (width >= 1 && height >= 1 &&
         width * height <= static_cast<double>(kUIGraphicsMaxImageContextPixels)) {
         CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
+        // The images' own byte order, so that taking an image copies rows as they stand.
         const CGBitmapInfo info =
-            (opaque ? kCGImageAlphaNoneSkipFirst : kCGImageAlphaPremultipliedFirst) |
-            kCGBitmapByteOrder32Little;
+            (opaque ? kCGImageAlphaNoneSkipLast : kCGImageAlphaPremultipliedLast) |
+            kCGBitmapByteOrder32Big;
         entry.canvas.reset(CGBitmapContextCreate(nullptr, static_cast<size_t>(width),
                                                  static_cast<size_t>(height), 8, 0, space.get(),
                                                  info));

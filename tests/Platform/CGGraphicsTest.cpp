@@ -300,6 +300,37 @@ TEST(CGImage, CreateFromBuffersPremultipliesStraightAlpha) {
     EXPECT_EQ(CGImageCreate(1, 1, 16, 64, 8, rgb.get(), 0x4002, argbStraight), nullptr);
 }
 
+TEST(CGImage, StoredOrderBuffersEqualThePerPixelConversion) {
+    // Buffers in the images' own order are copied by rows; the same pixels in alpha-first
+    // little-endian order go through the per-pixel conversion. Both give the same image.
+    CFHolder<CGColorSpace> rgb = deviceRGB();
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        const bool skipped = random() % 2 == 0;
+        const size_t w = 1 + random() % 7, h = 1 + random() % 5, padding = random() % 3 * 4;
+        const size_t bytesPerRow = w * 4 + padding;
+        Bytes stored(h * bytesPerRow), swapped(h * bytesPerRow);
+        for (size_t i = 0; i < stored.size(); ++i)
+            stored[i] = static_cast<uint8_t>(random() % 3 == 0 ? 255 : random() % 256);
+        for (size_t i = 0; i + 3 < stored.size(); i += 4)
+            for (size_t c = 0; c < 4; ++c)
+                swapped[i + (c == 3 ? 3 : 2 - c)] = stored[i + c];
+        const CGBitmapInfo storedInfo =
+            (skipped ? kCGImageAlphaNoneSkipLast : kCGImageAlphaPremultipliedLast) |
+            kCGBitmapByteOrder32Big;
+        const CGBitmapInfo swappedInfo =
+            (skipped ? kCGImageAlphaNoneSkipFirst : kCGImageAlphaPremultipliedFirst) |
+            kCGBitmapByteOrder32Little;
+        CFHolder<CGImage> fast(
+            CGImageCreate(w, h, 8, 32, bytesPerRow, rgb.get(), storedInfo, stored.data()));
+        CFHolder<CGImage> general(
+            CGImageCreate(w, h, 8, 32, bytesPerRow, rgb.get(), swappedInfo, swapped.data()));
+        ASSERT_TRUE(fast && general);
+        ASSERT_EQ(*fast->pixels, *general->pixels) << "round " << round;
+        ASSERT_EQ(fast->opaque, general->opaque) << "round " << round;
+    }
+}
+
 TEST(CGImage, UprightAppliesEachOrientation) {
     // 2 × 1: pixel values 1 and 2 in the red channel.
     auto image = rgbaImage(2, 1, {1, 0, 0, 255, 2, 0, 0, 255});
