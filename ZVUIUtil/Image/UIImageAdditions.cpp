@@ -16,9 +16,19 @@ public:
     ImageContextScope(CGSize size, bool opaque, CGFloat scale) {
         UIGraphicsBeginImageContextWithOptions(size, opaque, scale);
     }
-    ~ImageContextScope() { UIGraphicsEndImageContext(); }
+    ~ImageContextScope() {
+        if (!ended_) UIGraphicsEndImageContext();
+    }
+    // Ends the context, taking its canvas as the image.
+    std::shared_ptr<UIImage> endTakingImage() {
+        ended_ = true;
+        return ZVGraphicsEndImageContextTakingImage();
+    }
     ImageContextScope(const ImageContextScope&) = delete;
     ImageContextScope& operator=(const ImageContextScope&) = delete;
+
+private:
+    bool ended_ = false;
 };
 
 double unpackChannel(uint64_t packed, unsigned shift) {
@@ -96,7 +106,7 @@ std::shared_ptr<UIImage> zv_computeSquareImage(const std::shared_ptr<UIImage>& i
     image->drawInRect(
         CGRectMake(CGRectGetMidX(canvas) - w * 0.5, CGRectGetMidY(canvas) - h * 0.5, w, h),
         kCGBlendModeNormal, 1.0);
-    return UIGraphicsGetImageFromCurrentImageContext();
+    return scope.endTakingImage();
 }
 
 uint64_t zv_colorAtPixelX(const std::shared_ptr<UIImage>& image, uint64_t x, uint64_t y) {

@@ -1,6 +1,5 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 
-#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -36,13 +35,13 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     if (data) {
         context->data = static_cast<uint8_t*>(data);
     } else {
-        // calloc: fresh pages come zeroed, with no pass of our own over them.
-        context->ownedData.reset(static_cast<uint8_t*>(std::calloc(height, bytesPerRow)));
-        if (!context->ownedData) {
+        try {
+            context->ownedData.resize(height * bytesPerRow);
+        } catch (const std::bad_alloc&) {
             delete context;
             return nullptr;
         }
-        context->data = context->ownedData.get();
+        context->data = context->ownedData.data();
     }
     context->width = width;
     context->height = height;

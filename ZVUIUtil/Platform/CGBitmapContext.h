@@ -23,3 +23,11 @@ CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef context);
 
 // A new image holding a copy of the context's pixels and its space; null for null.
 CGImageRef CGBitmapContextCreateImage(CGContextRef context);
+
+// The image CGBitmapContextCreateImage gives, made without a copy when the context's own buffer
+// can become the image's: the buffer is the context's (not the caller's), its rows are packed, its
+// format is premultiplied alpha last or skipped alpha last in 32-bit big-endian order (the images'
+// order), and the caller holds the only reference to the context. The context is then left
+// without a buffer: its data is null and drawing into it does nothing. Otherwise a copy, the
+// context untouched. Null for null.
+CGImageRef ZVBitmapContextCreateImageTakingData(CGContextRef context);

@@ -9,12 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-
-struct ZVFreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
+#include <vector>
 
 // A drawing destination. Only bitmap contexts exist: 8 bits per component, four bytes per pixel,
 // on the caller's buffer (not owned) or on one the context makes zero-filled and owns. A context
@@ -33,7 +29,7 @@ struct CGContext : CFTypeObject {
     }
 
     uint8_t* data = nullptr;
-    std::unique_ptr<uint8_t[], ZVFreeDeleter> ownedData; // from calloc
+    std::vector<uint8_t> ownedData; // empty when the buffer is the caller's
     size_t width = 0;
     size_t height = 0;
     size_t bitsPerComponent = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -32,21 +33,26 @@ bool isStoredOrder(const ZVPixelLayout& layout) {
            layout.alpha == 3;
 }
 
-// What the per-pixel conversion gives for pixels already in the stored order, by whole rows: the
-// alpha byte 255 when it is skipped, else each colour clamped to its alpha.
-void copyStoredOrder(const uint8_t* bytes, size_t width, size_t height, size_t bytesPerRow,
-                     bool hasAlpha, std::vector<uint8_t>& pixels, bool& opaque) {
-    const size_t rowSize = width * 4;
-    pixels.reserve(rowSize * height);
-    for (size_t y = 0; y < height; ++y)
-        pixels.insert(pixels.end(), bytes + y * bytesPerRow, bytes + y * bytesPerRow + rowSize);
+// Turns pixels of the stored order in place into what the per-pixel conversion gives: the alpha
+// byte 255 when it is skipped, else each colour clamped to its alpha. Returns whether all are
+// opaque.
+bool normalizeStoredOrder(std::vector<uint8_t>& pixels, bool hasAlpha) {
     uint8_t* p = pixels.data();
-    const size_t count = width * height;
+    const size_t count = pixels.size() / 4;
     if (!hasAlpha) {
-        for (size_t i = 0; i < count; ++i)
-            p[i * 4 + 3] = 255;
-        opaque = true;
-        return;
+        // Two pixels a word: the alpha bytes set by a mask of either byte order.
+        constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+        uint64_t mask = 0;
+        std::memcpy(&mask, maskBytes, 8);
+        size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            uint64_t word = 0;
+            std::memcpy(&word, p + i * 4, 8);
+            word |= mask;
+            std::memcpy(p + i * 4, &word, 8);
+        }
+        if (i < count) p[i * 4 + 3] = 255;
+        return true;
     }
     unsigned allAlpha = 255;
     for (size_t i = 0; i < count; ++i, p += 4) {
@@ -56,7 +62,18 @@ void copyStoredOrder(const uint8_t* bytes, size_t width, size_t height, size_t b
         p[2] = std::min(p[2], a);
         allAlpha &= a;
     }
-    opaque = allAlpha == 255;
+    return allAlpha == 255;
+}
+
+// Rows of the stored order copied without a pass of zeroes first.
+std::vector<uint8_t> copyRows(const uint8_t* bytes, size_t width, size_t height,
+                              size_t bytesPerRow) {
+    const size_t rowSize = width * 4;
+    std::vector<uint8_t> pixels;
+    pixels.reserve(rowSize * height);
+    for (size_t y = 0; y < height; ++y)
+        pixels.insert(pixels.end(), bytes + y * bytesPerRow, bytes + y * bytesPerRow + rowSize);
+    return pixels;
 }
 
 } // namespace
@@ -86,7 +103,8 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
         if (bitsPerPixel != 32 || !ZVPixelLayoutFor(bitmapInfo, layout)) return nullptr;
         if (bytesPerRow < width * 4) return nullptr;
         if (isStoredOrder(layout)) {
-            copyStoredOrder(bytes, width, height, bytesPerRow, layout.hasAlpha, pixels, opaque);
+            pixels = copyRows(bytes, width, height, bytesPerRow);
+            opaque = normalizeStoredOrder(pixels, layout.hasAlpha);
             return makeImage(width, height, space, std::move(pixels), opaque);
         }
         pixels.resize(width * height * 4);
@@ -141,6 +159,20 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
     if (!context || !context->data) return nullptr;
     return CGImageCreate(context->width, context->height, 8, 32, context->bytesPerRow,
                          context->colorSpace, context->bitmapInfo, context->data);
+}
+
+CGImageRef ZVBitmapContextCreateImageTakingData(CGContextRef context) {
+    ZVPixelLayout layout;
+    if (!context || !context->data || context->ownedData.empty() ||
+        context->bytesPerRow != context->width * 4 || context->retainCount.load() != 1 ||
+        !ZVPixelLayoutFor(context->bitmapInfo, layout) || !isStoredOrder(layout))
+        return CGBitmapContextCreateImage(context);
+    std::vector<uint8_t> pixels = std::move(context->ownedData);
+    context->ownedData.clear();
+    context->data = nullptr;
+    const bool opaque = normalizeStoredOrder(pixels, layout.hasAlpha);
+    return makeImage(context->width, context->height, context->colorSpace, std::move(pixels),
+                     opaque);
 }
 
 CGImageRef CGImageRetain(CGImageRef image) {

@@ -210,6 +210,15 @@ void UIGraphicsEndImageContext() {
     if (!tImageContexts.empty()) tImageContexts.pop_back();
 }
 
+std::shared_ptr<UIImage> ZVGraphicsEndImageContextTakingImage() {
+    if (tImageContexts.empty()) return nullptr;
+    const ImageContext context = std::move(tImageContexts.back());
+    tImageContexts.pop_back();
+    if (!context.canvas) return nullptr;
+    CFHolder<::CGImage> image(ZVBitmapContextCreateImageTakingData(context.canvas.get()));
+    return UIImage::imageWithCGImage(image.get(), context.scale);
+}
+
 void UIRectFill(CGRect rect) {
     ImageContext* context = currentImageContext();
     if (!context || !context->canvas) return;

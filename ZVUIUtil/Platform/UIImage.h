@@ -110,6 +110,10 @@ CGContextRef UIGraphicsGetCurrentContext();
 std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
 // Pops the current image context; nothing without one.
 void UIGraphicsEndImageContext();
+// Pops the current image context and gives the image UIGraphicsGetImageFromCurrentImageContext
+// would have given just before, its canvas's pixels taken over rather than copied when nothing
+// else holds the canvas. Null without a context or canvas (a context is still popped).
+std::shared_ptr<UIImage> ZVGraphicsEndImageContextTakingImage();
 // Fills `rect` (points) of the current image context with the current colour (set by
 // UIColor::set; opaque black before), source over.
 void UIRectFill(CGRect rect);

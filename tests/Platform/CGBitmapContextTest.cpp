@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,50 @@ TEST(CGBitmapContext, CallersBufferIsUsedAsGiven) {
     ASSERT_TRUE(context);
     EXPECT_EQ(CGBitmapContextGetData(context.get()), buffer.data());
     EXPECT_EQ(buffer[0], 0xAB);
+}
+
+TEST(CGBitmapContext, TakingTheBufferGivesTheCopysImage) {
+    // Premultiplied pixels above their alpha and skipped-alpha bytes not 255 are made as the copy
+    // makes them; the buffer is taken only from a context held once, owning packed rows in the
+    // images' order.
+    SpaceHolder spaces;
+    const uint8_t bytes[] = {10, 20, 30, 40, 200, 0, 0, 100, 1, 2, 3, 0, 9, 9, 9, 255};
+    struct Case {
+        CGBitmapInfo info;
+        size_t bytesPerRow;
+        bool callersBuffer, retainedElsewhere, taken;
+    };
+    const Case cases[] = {
+        {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big, 0, false, false, true},
+        {kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Big, 0, false, false, true},
+        {kCGImageAlphaNoneSkipLast, 0, false, false, true},
+        {kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, 0, false, false, false},
+        {kCGImageAlphaPremultipliedLast, 12, false, false, false},
+        {kCGImageAlphaPremultipliedLast, 0, true, false, false},
+        {kCGImageAlphaPremultipliedLast, 0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info);
+        std::vector<uint8_t> buffer(16 * 2);
+        CFHolder<CGContext> context(CGBitmapContextCreate(c.callersBuffer ? buffer.data() : nullptr,
+                                                          2, 2, 8, c.bytesPerRow, spaces.rgb.get(),
+                                                          c.info));
+        ASSERT_TRUE(context);
+        auto* data = static_cast<uint8_t*>(CGBitmapContextGetData(context.get()));
+        const size_t rowBytes = CGBitmapContextGetBytesPerRow(context.get());
+        for (size_t y = 0; y < 2; ++y)
+            std::copy(bytes + y * 8, bytes + y * 8 + 8, data + y * rowBytes);
+        CFHolder<CGImage> copy(CGBitmapContextCreateImage(context.get()));
+        if (c.retainedElsewhere) CGContextRetain(context.get());
+        CFHolder<CGImage> taken(ZVBitmapContextCreateImageTakingData(context.get()));
+        if (c.retainedElsewhere) CGContextRelease(context.get());
+        ASSERT_TRUE(copy && taken);
+        EXPECT_EQ(*taken->pixels, *copy->pixels);
+        EXPECT_EQ(taken->opaque, copy->opaque);
+        EXPECT_TRUE(CFEqual(CGImageGetColorSpace(taken.get()), spaces.rgb.get()));
+        EXPECT_EQ(CGBitmapContextGetData(context.get()) == nullptr, c.taken);
+    }
+    EXPECT_EQ(ZVBitmapContextCreateImageTakingData(nullptr), nullptr);
 }
 
 TEST(CGBitmapContext, RefusesWhatItCannotHold) {

@@ -169,6 +169,31 @@ TEST(UIGraphics, ContextSizesOpacityAndTheStack) {
     UIColor::blackColor()->set(); // nothing current
 }
 
+TEST(UIGraphics, EndingWithTheImageGivesTheImageOfTheCanvas) {
+    for (const bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque);
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(3, 2), opaque, 2);
+        UIColor::colorWithRed(0.2, 0.4, 0.6, 0.5)->set();
+        UIRectFill(CGRectMake(0.25, 0, 2, 1.5));
+        UIImage::imageWithCGImage(gradient(4, 3).get())
+            ->drawInRect(CGRectMake(1, 0.5, 2, 1.5), kCGBlendModeNormal, 0.75);
+        const auto copied = UIGraphicsGetImageFromCurrentImageContext();
+        const auto taken = ZVGraphicsEndImageContextTakingImage();
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+        ASSERT_TRUE(copied && taken);
+        EXPECT_EQ(pixelsOf(taken), pixelsOf(copied));
+        EXPECT_EQ(taken->scale(), 2.0);
+        EXPECT_EQ(CGImageGetAlphaInfo(taken->CGImage()), CGImageGetAlphaInfo(copied->CGImage()));
+    }
+    // A context without a canvas is popped all the same; none gives null.
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(1, 1), true, 1);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(0, 1), true, 1);
+    EXPECT_EQ(ZVGraphicsEndImageContextTakingImage(), nullptr);
+    EXPECT_NE(UIGraphicsGetCurrentContext(), nullptr);
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(ZVGraphicsEndImageContextTakingImage(), nullptr);
+}
+
 TEST(UIGraphics, DrawAppliesOrientationScaleAndAlpha) {
     const auto cg = gradient(3, 2); // stored 3 × 2: (x, y, 7)
     const auto upright = [&](UIImageOrientation orientation) {
