@@ -1,5 +1,7 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 
+#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
+
 #include <limits>
 #include <new>
 
@@ -36,6 +38,7 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
         context->data = static_cast<uint8_t*>(data);
     } else {
         try {
+            ZVReservePixelBuffer(context->ownedData, height * bytesPerRow);
             context->ownedData.resize(height * bytesPerRow);
         } catch (const std::bad_alloc&) {
             delete context;

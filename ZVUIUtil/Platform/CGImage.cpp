@@ -1,6 +1,7 @@
 #include <ZVUIUtil/Platform/CGImage.h>
 
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ std::vector<uint8_t> copyRows(const uint8_t* bytes, size_t width, size_t height,
                               size_t bytesPerRow) {
     const size_t rowSize = width * 4;
     std::vector<uint8_t> pixels;
-    pixels.reserve(rowSize * height);
+    ZVReservePixelBuffer(pixels, rowSize * height);
     for (size_t y = 0; y < height; ++y)
         pixels.insert(pixels.end(), bytes + y * bytesPerRow, bytes + y * bytesPerRow + rowSize);
     return pixels;

@@ -1,0 +1,24 @@
+#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+constexpr size_t kHugePageSize = size_t{2} << 20;
+
+} // namespace
+
+void ZVReservePixelBuffer(std::vector<uint8_t>& buffer, size_t size) {
+    buffer.reserve(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size < 2 * kHugePageSize) return;
+    // Whole huge pages inside the untouched room; the advice is only a hint, so its result
+    // does not matter.
+    const auto start = reinterpret_cast<uintptr_t>(buffer.data());
+    const uintptr_t first = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    const uintptr_t last = (start + size) & ~(kHugePageSize - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Room for `size` bytes in `buffer` (which must be empty), a large one asked of the system in huge
+// pages where it has them: a canvas of many megabytes is then first touched with a few hundred
+// page faults instead of thousands. Contents and size stay as they were; std::bad_alloc when the
+// room cannot be had.
+void ZVReservePixelBuffer(std::vector<uint8_t>& buffer, size_t size);
