@@ -306,37 +306,48 @@ void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
     if (xs.empty() || ys.empty()) return;
 
     RowConverter converter(image, context->colorSpace);
-    std::vector<uint8_t> sourceRow(image->width * 4);
     if (fast && isUnitAxis(xs) && isUnitAxis(ys)) {
+        std::vector<uint8_t> sourceRow(image->width * 4);
         drawUnscaled(context, layout, xs, ys, converter, sourceRow.data());
         return;
     }
     const size_t n = xs.size();
-    // Horizontally resampled source rows, the two most recent kept (rows are met in order).
+    // Horizontally resampled source rows, the two most recent kept (rows are met in order). A
+    // row whose bytes equal those of the row made last has its values (the same arithmetic on
+    // the same bytes): the even margins of a square version cost a comparison a row.
     struct Filtered {
         size_t row = SIZE_MAX;
+        std::vector<uint8_t> converted;  // the converted row, unless the image's row is used
+        const uint8_t* source = nullptr; // the row's bytes, valid while this entry holds it
         std::vector<double> values;
     };
     Filtered cache[2];
     size_t next = 0;
+    const size_t rowBytes = image->width * 4;
     const auto filtered = [&](size_t sy) -> const std::vector<double>& {
         for (const Filtered& f : cache)
             if (f.row == sy) return f.values;
         Filtered& f = cache[next];
+        const Filtered& last = cache[1 - next];
         next = 1 - next;
-        const uint8_t* source = converter.convert(sy, sourceRow.data());
+        f.converted.resize(rowBytes);
+        f.source = converter.convert(sy, f.converted.data());
+        f.row = sy;
+        if (last.source && std::memcmp(f.source, last.source, rowBytes) == 0) {
+            f.values = last.values;
+            return f.values;
+        }
         f.values.resize(n * 4);
         for (size_t i = 0; i < n; ++i) {
             // Sums in registers: the same additions in the same order as into memory.
             double sum[4] = {0.0, 0.0, 0.0, 0.0};
             for (const Tap& tap : xs[i].taps) {
-                const uint8_t* p = &source[tap.index * 4];
+                const uint8_t* p = &f.source[tap.index * 4];
                 for (size_t c = 0; c < 4; ++c)
                     sum[c] += tap.weight * p[c];
             }
             std::copy(sum, sum + 4, &f.values[i * 4]);
         }
-        f.row = sy;
         return f.values;
     };
 
