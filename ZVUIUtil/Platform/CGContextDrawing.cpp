@@ -257,6 +257,23 @@ void fillRect(CGContextRef context, CGRect rect, bool fast) {
     }
 }
 
+// The end of the run of opaque pixels (alpha byte 255) of `pixels` from `begin`, before `n`;
+// two pixels a word.
+size_t opaqueRunEnd(const uint8_t* pixels, size_t begin, size_t n) {
+    constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t mask = 0;
+    std::memcpy(&mask, maskBytes, 8);
+    size_t end = begin;
+    for (; end + 2 <= n; end += 2) {
+        uint64_t word = 0;
+        std::memcpy(&word, pixels + end * 4, 8);
+        if ((word & mask) != mask) break;
+    }
+    while (end < n && pixels[end * 4 + 3] == 255)
+        ++end;
+    return end;
+}
+
 // Composites converted source pixels one for one: what resampling gives when every tap has
 // weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source pixel
 // replaces the destination, its channels in the context's order: runs of them are copied as they
@@ -277,9 +294,7 @@ void drawUnscaled(CGContextRef context, const ZVPixelLayout& layout,
                 compositeOver(q, layout, p[0], p[1], p[2], p[3]);
                 ++i;
             } else if (storedOrder) {
-                size_t end = i + 1;
-                while (end < n && source[end * 4 + 3] == 255)
-                    ++end;
+                const size_t end = opaqueRunEnd(source, i + 1, n);
                 std::memcpy(q, p, (end - i) * 4);
                 i = end;
             } else {
