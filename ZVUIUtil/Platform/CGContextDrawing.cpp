@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct Tap {
@@ -67,6 +71,36 @@ std::vector<AxisPixel> buildAxis(double origin, double length, size_t sourceLeng
         if (!pixel.taps.empty()) axis.push_back(std::move(pixel));
     }
     return axis;
+}
+
+// The four channels of the pixels at the taps of a row, each weighted and summed from 0 in tap
+// order. With SSE2 two channels share each multiplication and addition, which round as the
+// scalar ones do.
+void sumTaps(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
+    for (const Tap& tap : taps) {
+        int bytes = 0;
+        std::memcpy(&bytes, row + tap.index * 4, 4);
+        const __m128i channels =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+        const __m128d weight = _mm_set1_pd(tap.weight);
+        sum01 = _mm_add_pd(sum01, _mm_mul_pd(weight, _mm_cvtepi32_pd(channels)));
+        sum23 = _mm_add_pd(sum23,
+                           _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(channels, 0xEE))));
+    }
+    _mm_storeu_pd(out, sum01);
+    _mm_storeu_pd(out + 2, sum23);
+#else
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (const Tap& tap : taps) {
+        const uint8_t* p = row + tap.index * 4;
+        for (size_t c = 0; c < 4; ++c)
+            sum[c] += tap.weight * p[c];
+    }
+    std::copy(sum, sum + 4, out);
+#endif
 }
 
 double clamp01(double v) {
@@ -354,14 +388,7 @@ void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
         }
         f.values.resize(n * 4);
         for (size_t i = 0; i < n; ++i) {
-            // Sums in registers: the same additions in the same order as into memory.
-            double sum[4] = {0.0, 0.0, 0.0, 0.0};
-            for (const Tap& tap : xs[i].taps) {
-                const uint8_t* p = &f.source[tap.index * 4];
-                for (size_t c = 0; c < 4; ++c)
-                    sum[c] += tap.weight * p[c];
-            }
-            std::copy(sum, sum + 4, &f.values[i * 4]);
+            sumTaps(xs[i].taps, f.source, &f.values[i * 4]);
         }
         return f.values;
     };
