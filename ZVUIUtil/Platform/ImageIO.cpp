@@ -2,8 +2,11 @@
 
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -102,15 +105,33 @@ ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
         return failure(ZVImageDecodeStatus::cannotReadFile,
                        "cannot read " + path + ": " + std::strerror(error));
     };
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return unreadable(errno);
+    // Opened without blocking, so that a named pipe with no writer cannot stall the call; only
+    // regular files are read (a pipe or a device may never end).
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) return unreadable(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return unreadable(errno);
+    if (S_ISDIR(info.st_mode)) return unreadable(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return failure(ZVImageDecodeStatus::cannotReadFile,
+                       "cannot read " + path + ": not a regular file");
     std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
     uint8_t chunk[65536];
     for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return unreadable(errno);
+        }
+        if (got == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) break;
     }
-    if (std::ferror(file.get())) return unreadable(errno ? errno : EIO);
     return ZVImageDecodeData(bytes.data(), bytes.size(), options);
 }

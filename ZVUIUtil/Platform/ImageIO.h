@@ -52,6 +52,7 @@ struct ZVImageDecodeResult {
 // Decodes the bytes of a file in memory (not kept).
 ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
                                       const ZVImageDecodeOptions& options = {});
-// Reads and decodes a file; a failed read names the path and the system's reason.
+// Reads and decodes a regular file; a folder, a pipe, a device or a failed read is cannotReadFile,
+// with a message that names the path and the reason. Opening never waits for a pipe's writer.
 ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
                                       const ZVImageDecodeOptions& options = {});
