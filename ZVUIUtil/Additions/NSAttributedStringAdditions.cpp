@@ -1,5 +1,7 @@
 #include <ZVUIUtil/Additions/NSAttributedStringAdditions.h>
 
+#include <ZVUIUtil/Image/UIImageAdditions.h>
+
 namespace ZVUIAdditions {
 
 std::shared_ptr<NSAttributedString> zv_attributedString(const std::string& string) {
@@ -45,10 +47,7 @@ void zv_appendString(const std::shared_ptr<NSMutableAttributedString>& text,
 void zv_appendImage(const std::shared_ptr<NSMutableAttributedString>& text,
                     const std::shared_ptr<UIImage>& image) {
     if (!text || !image) return;
-    // The image's attributed form: one attachment, bounds not set, no font and no colour.
-    auto attachment = NSTextAttachment::make();
-    attachment->setImage(image);
-    text->appendAttributedString(NSAttributedString::attributedStringWithAttachment(attachment));
+    text->appendAttributedString(zv_attributedString(image));
 }
 
 void zv_setFont(const std::shared_ptr<NSMutableAttributedString>& text,

@@ -31,6 +31,10 @@ public:
 
     bool isEqual(const UIColor& other) const;
 
+    // Makes this colour the fill colour of the calling thread's current image context (see
+    // UIImage.h); nothing without one.
+    void set() const;
+
 private:
     CGColorSpaceRef space_;
     std::vector<double> components_;

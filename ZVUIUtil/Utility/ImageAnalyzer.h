@@ -14,36 +14,42 @@
 // alternate of each and a shadow for all four, from a 22 x 22 bitmap of the artwork.
 //
 // The algorithm, in stage order:
-// 1. Colour maps: the 20 x 20 interior (the one-pixel frame is never read; it holds resampling
-//    fringes) gives 400 hue/saturation/value/luminance records, row-major, and their mean
-//    luminance. Bytes are blue, green, red, alpha when the byte order has 0x1000 or 0x2000 set,
-//    else alpha, red, green, blue; alpha is ignored and colour is not un-premultiplied.
-// 2. Weights: pixels near the left edge, and near the top edge in the two top corner blocks,
-//    count up to 3 times (M = 20 x 0.2f, a fifth of the side: 0.75 x (M - distance), at least 1),
-//    because titles and logos are laid out over the left and top of the artwork.
+// 1. Colour maps: the 20 x 20 interior gives 400 hue/saturation/value/luminance records,
+//    row-major, and their mean luminance. The one-pixel frame is never read: it holds the
+//    resampling fringe of the artwork's edges. Bytes are blue, green, red, alpha when the byte
+//    order has 0x1000 or 0x2000 set, else alpha, red, green, blue; alpha is ignored and colour is
+//    not un-premultiplied.
+// 2. Weights: text is laid over the left of the artwork and the top corners, so pixels there
+//    count up to 3 times: 0.75 x (M - distance) with M = 20 x 0.2f, a fifth of the side, and at
+//    least 1.
 // 3. Quantisation: in scan order the first free pixel seeds a bucket and absorbs every later free
-//    pixel within 0.08f of the seed in hue (wrapping), saturation and value. The seed's weight map
-//    entry holds the bucket's total weight, every other entry 0.
-// 4. Dominant colours: the seeds in scan order, merged when close within 0.07f or, for two greys
-//    (saturation < 0.05f) or two near-blacks (luminance < 0.015f), when they contrast by at most
-//    1.66f; then sorted heaviest first (std::sort, so equal weights may come in either order).
-// 5. Background: the heaviest colour. A mid-tone (contrast with luminance 0.18f below 1.3f, where
-//    neither black nor white text stands out) is exchanged for the second or third colour when it
-//    weighs within 0.9 < r < 1.112 of the first and contrasts more; a mid-tone that remains is
-//    darkened (saturation x 1.1f, value x 0.8f) when the artwork or the colour itself is dark.
-// 6. Text: the first dominant colour of opposite lightness with contrast >= 4.6f is the primary,
-//    the next one after it with contrast >= 3.1f the secondary, each pushed in value away from
-//    the background (factor 0.45f). Failing that the two highest-contrast colours from entry 1 on
-//    are pushed (0.2f) and kept when they reach 3.1f; what still fails becomes white or black
-//    tinted 0.05f (primary) or 0.1f (secondary) toward the background. The higher-contrast colour
-//    ends as the primary.
+//    pixel within 0.08f of the seed in hue (wrapping), saturation and value (about 20 levels of
+//    each 8-bit channel, so the smooth shades of one surface share a bucket). The seed's weight
+//    map entry holds the bucket's total weight, every other entry 0.
+// 4. Dominant colours: the seeds in scan order, merged when within 0.07f or, for two greys
+//    (saturation < 0.05f) or two near-blacks (luminance < 0.015f), whose hue means nothing, when
+//    they contrast by at most 1.66f; sorted heaviest first with std::sort, so colours of equal
+//    weight may come in either order.
+// 5. Background: the heaviest colour. A mid-tone (contrast with middle grey, luminance 0.18f,
+//    below 1.3f) lets neither black nor white text stand out, so it is exchanged for the second
+//    or third colour when that weighs nearly as much (0.9 < first / k-th < 1.112) and contrasts
+//    more; a mid-tone that remains is darkened (saturation x 1.1f, value x 0.8f) when the artwork
+//    or the colour itself is dark.
+// 6. Text: the first dominant colour of opposite lightness with contrast >= 4.6f (ordinary text)
+//    is the primary and the next after it with contrast >= 3.1f (large text) the secondary, each
+//    pushed in value away from the background (factor 0.45f). Failing that the two
+//    highest-contrast colours from entry 1 on are pushed (0.2f) and kept when they reach 3.1f;
+//    what still fails becomes white or black tinted 0.05f (primary) or 0.1f (secondary) toward
+//    the background. The higher-contrast colour ends as the primary.
 // 7. Derived: each alternate is its text colour blended 0.2f toward the background; each shadow
-//    is white (dark text) or black, blended toward the background by about 1.2 times their
+//    is white (for dark text) or black, blended toward the background by about 1.2 times their
 //    luminance difference (1 - (1 + |dL| x -2 x (1 - 0.4f))).
 //
 // Single-precision constants are widened to double and used in double arithmetic in the written
-// order, so results are the same bit for bit on every build. One analyzer serves one analysis on
-// one thread and is not copied; it only reads the bitmap, which the caller keeps.
+// order, so results are the same bit for bit on every build. The work is fixed: 400 pixels, at
+// most 400 x 399 / 2 pair tests, 484 records, 400 weights and a 400-byte table, plus two short
+// lists. One analyzer serves one analysis on one thread and is not copied; it only reads the
+// bitmap, which the caller keeps.
 
 // One pixel offered to a quantisation bucket.
 struct sortQuantizeColorEntry {

@@ -19,6 +19,8 @@ double midtoneContrast(const TRColor& color) {
 void ImageAnalyzer::PickBackgroundColor() {
     const double artworkLuminance = averageLuminance;
     const std::vector<TRColor>& colors = DominantColors();
+    // Only outside the pipeline, before quantisation, is the list empty; the colour stays.
+    if (colors.empty()) return;
     backgroundColor = colors.front();
 
     if (midtoneContrast(backgroundColor) < kMidtoneContrastLimit) {

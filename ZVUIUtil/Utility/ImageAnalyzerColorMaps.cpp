@@ -11,6 +11,8 @@ namespace {
 constexpr double kEdgeMargin = 20.0 * static_cast<double>(0.2f);
 constexpr double kEdgeWeightScale = 0.75;
 constexpr CGBitmapInfo kLittleEndianBits = 0x1000 | 0x2000;
+constexpr uint32_t kRecordCacheBits = 6;
+constexpr uint32_t kRecordCacheSize = 1u << kRecordCacheBits;
 
 double edgeWeight(double distance) {
     if (distance < 1) return kEdgeWeightScale;
@@ -35,14 +37,29 @@ bool ImageAnalyzer::GenerateColorMaps(CGContext* context) {
     const size_t redAt = littleEndian ? 2 : 1;
     const size_t greenAt = littleEndian ? 1 : 2;
     const size_t blueAt = littleEndian ? 0 : 3;
+    // Artwork repeats colours; the record of a colour seen recently is copied, not recomputed.
+    // The record depends only on the three bytes, so a copy is the same bit for bit.
+    struct CachedRecord {
+        uint32_t key = 0; // 0x1000000 | rgb once filled
+        HSVColor record;
+    };
+    CachedRecord cache[kRecordCacheSize];
+
     averageLuminance = 0;
     for (uint32_t row = 1; row <= kGridSide; ++row) {
         const uint8_t* pixel = data + row * bytesPerRow + 4;
         for (uint32_t column = 1; column <= kGridSide; ++column, pixel += 4) {
-            const TRColor color(pixel[redAt] / 255.0, pixel[greenAt] / 255.0, pixel[blueAt] / 255.0,
-                                1.0);
+            const uint8_t red = pixel[redAt];
+            const uint8_t green = pixel[greenAt];
+            const uint8_t blue = pixel[blueAt];
+            const uint32_t key = 0x1000000u | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
+            CachedRecord& slot = cache[(key * 2654435761u) >> (32 - kRecordCacheBits)];
+            if (slot.key != key) {
+                slot.key = key;
+                slot.record.FromTRColor(TRColor(red / 255.0, green / 255.0, blue / 255.0, 1.0));
+            }
             HSVColor& entry = colorMap[(row - 1) * kGridSide + (column - 1)];
-            entry.FromTRColor(color);
+            entry = slot.record;
             averageLuminance += entry.luminance;
         }
     }

@@ -1,6 +1,31 @@
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
+#include <ZVUIUtil/Utility/ImageAnalyzerCloseness.h>
 
 #include <algorithm>
+
+namespace {
+
+constexpr double kMergeTolerance = static_cast<double>(0.07f);
+constexpr double kGreySaturationLimit = static_cast<double>(0.05f);
+constexpr double kNearBlackLuminanceLimit = static_cast<double>(0.015f);
+
+// isCloseEnoughToColor, deciding the common case inline: only two greys or two near-blacks
+// need the library test with its contrast step.
+bool mergeClose(const HSVColor& a, const HSVColor& b) {
+    const bool greys = a.saturation < kGreySaturationLimit && b.saturation < kGreySaturationLimit;
+    const bool nearBlacks =
+        a.luminance < kNearBlackLuminanceLimit && b.luminance < kNearBlackLuminanceLimit;
+    if (greys || nearBlacks) return isCloseEnoughToColor(a, b);
+    return ImageAnalyzerDetail::isWithinTolerance(a, b, kMergeTolerance);
+}
+
+HSVColor freshRecord(const TRColor& color) {
+    HSVColor record;
+    record.FromTRColor(color);
+    return record;
+}
+
+} // namespace
 
 bool CompareSortColor(sortColorEntry a, sortColorEntry b) {
     return a.weight > b.weight;
@@ -8,12 +33,9 @@ bool CompareSortColor(sortColorEntry a, sortColorEntry b) {
 
 void ImageAnalyzer::AddDominantColorEntryToSet(sortColorEntry& entry,
                                                std::vector<sortColorEntry>& list) {
-    HSVColor added;
-    added.FromTRColor(entry.color);
+    const HSVColor added = freshRecord(entry.color);
     for (sortColorEntry& member : list) {
-        HSVColor existing;
-        existing.FromTRColor(member.color);
-        if (isCloseEnoughToColor(added, existing)) {
+        if (isCloseEnoughToColor(added, freshRecord(member.color))) {
             member.weight += entry.weight;
             return;
         }
@@ -23,14 +45,36 @@ void ImageAnalyzer::AddDominantColorEntryToSet(sortColorEntry& entry,
 
 std::vector<TRColor>& ImageAnalyzer::DominantColors() {
     if (!dominantColors.empty()) return dominantColors;
+    // Called before the maps exist (outside the pipeline) there is nothing to rank.
+    if (!colorMap || !weightMap) return dominantColors;
+    // AddDominantColorEntryToSet over the seeds, with each colour's fresh record made once
+    // (`records` runs beside `candidates`) instead of twice per comparison.
+    uint32_t seedCount = 0;
+    for (uint32_t i = 0; i < kGridCount; ++i)
+        seedCount += weightMap[i] >= 1;
     std::vector<sortColorEntry> candidates;
+    std::vector<HSVColor> records;
+    candidates.reserve(seedCount);
+    records.reserve(seedCount);
     for (uint32_t i = 0; i < kGridCount; ++i) {
         if (weightMap[i] < 1) continue;
         const HSVColor& seed = colorMap[i];
-        sortColorEntry entry{weightMap[i],
-                             TRColor::CreateFromHSVDoubles(seed.hue, seed.saturation, seed.value),
-                             seed.luminance};
-        AddDominantColorEntryToSet(entry, candidates);
+        const sortColorEntry entry{
+            weightMap[i], TRColor::CreateFromHSVDoubles(seed.hue, seed.saturation, seed.value),
+            seed.luminance};
+        const HSVColor added = freshRecord(entry.color);
+        bool merged = false;
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            if (mergeClose(added, records[k])) {
+                candidates[k].weight += entry.weight;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged) {
+            candidates.push_back(entry);
+            records.push_back(added);
+        }
     }
     if (candidates.empty()) return dominantColors;
     std::sort(candidates.begin(), candidates.end(), CompareSortColor);

@@ -1,14 +1,17 @@
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
+#include <ZVUIUtil/Utility/ImageAnalyzerCloseness.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
 
 constexpr double kQuantizeTolerance = static_cast<double>(0.08f);
 
+// isCloseToColor with the quantiser's tolerance and no grey shortcut.
 bool quantizeClose(const HSVColor& a, const HSVColor& b) {
-    return isCloseToColor(a, b, kQuantizeTolerance, 0, false);
+    return ImageAnalyzerDetail::isWithinTolerance(a, b, kQuantizeTolerance);
 }
 
 } // namespace
@@ -34,18 +37,42 @@ bool ImageAnalyzer::QuantizeColorMaps() {
     std::unique_ptr<uint8_t[]> assigned(new (std::nothrow) uint8_t[kGridCount]());
     if (!assigned) return false;
 
+    double weights[kGridCount];
+    for (uint32_t i = 0; i < kGridCount; ++i)
+        weights[i] = WeightForPointOnEdge(i % kGridSide, i / kGridSide);
+
+    // The pair tests in structure-of-arrays form, branch-free so that they vectorise: the same
+    // comparisons as isWithinTolerance on the same values (a wrapped hue is hue + 1 below the
+    // tolerance, as the test makes it), so the same answers.
+    double saturations[kGridCount], values[kGridCount], hues[kGridCount], wrappedHues[kGridCount];
+    for (uint32_t i = 0; i < kGridCount; ++i) {
+        saturations[i] = colorMap[i].saturation;
+        values[i] = colorMap[i].value;
+        hues[i] = colorMap[i].hue;
+        wrappedHues[i] = hues[i] < kQuantizeTolerance ? hues[i] + 1 : hues[i];
+    }
+    uint8_t close[kGridCount];
+
+    // Every offered pixel is close to the seed, so the list keeps one entry; room for a few.
     std::vector<sortQuantizeColorEntry> bucket;
+    bucket.reserve(4);
     for (uint32_t i = 0; i < kGridCount; ++i) {
         if (assigned[i]) continue;
         bucket.clear();
-        const double seedWeight = WeightForPointOnEdge(i % kGridSide, i / kGridSide);
-        bucket.push_back(sortQuantizeColorEntry{colorMap[i], i, seedWeight});
-        weightMap[i] = seedWeight;
+        bucket.push_back(sortQuantizeColorEntry{colorMap[i], i, weights[i]});
+        weightMap[i] = weights[i];
         assigned[i] = 1;
+        const double s = saturations[i], v = values[i], h = hues[i], wh = wrappedHues[i];
         for (uint32_t j = i + 1; j < kGridCount; ++j) {
-            if (assigned[j] || !quantizeClose(colorMap[i], colorMap[j])) continue;
-            sortQuantizeColorEntry entry{colorMap[j], j,
-                                         WeightForPointOnEdge(j % kGridSide, j / kGridSide)};
+            const bool near = (std::fabs(s - saturations[j]) <= kQuantizeTolerance) &
+                              (std::fabs(v - values[j]) <= kQuantizeTolerance) &
+                              ((std::fabs(h - hues[j]) <= kQuantizeTolerance) |
+                               (std::fabs(wh - wrappedHues[j]) <= kQuantizeTolerance));
+            close[j] = static_cast<uint8_t>(near & (assigned[j] == 0));
+        }
+        for (uint32_t j = i + 1; j < kGridCount; ++j) {
+            if (!close[j]) continue;
+            sortQuantizeColorEntry entry{colorMap[j], j, weights[j]};
             AddQuantizeColorEntryToSet(entry, bucket);
             assigned[j] = 1;
         }

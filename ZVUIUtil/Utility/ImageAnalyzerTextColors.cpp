@@ -70,13 +70,18 @@ void ImageAnalyzer::PickTextColors() {
         double bestContrast = colors[1].GetContrastWithColor(background);
         double secondBestContrast = bestContrast;
         size_t secondaryStart = n;
+        // contrastsWithColor(entry i, background) and the ranking's contrast from one luminance
+        // and one contrast per entry: the same values those calls compute.
+        const bool backgroundLight = IsLightLuminance(background.GetLuminance());
+        const double backgroundLuminance = background.GetLuminance();
         for (size_t i = 0; i < n; ++i) {
-            if (!primaryFound && contrastsWithColor(colors[i], background)) {
+            const bool light = IsLightLuminance(colors[i].GetLuminance());
+            const double contrast = colors[i].GetContrastWithLuminance(backgroundLuminance);
+            if (!primaryFound && light != backgroundLight && contrast >= kStrongContrast) {
                 textPrimaryColor = EnhanceContrastWithColor(colors[i], background, kFinalPush);
                 primaryFound = true;
                 secondaryStart = i + 1;
             }
-            const double contrast = colors[i].GetContrastWithColor(background);
             if (contrast > secondBestContrast) {
                 if (contrast > bestContrast) {
                     secondBest = best;

@@ -16,13 +16,6 @@
 
 namespace actions_test {
 
-// Distinct stand-ins for objects that are only held and compared here, never used: an image and
-// an attributed string.
-template <class T> std::shared_ptr<T> opaqueObject() {
-    auto owner = std::make_shared<int>(0);
-    return std::shared_ptr<T>(owner, reinterpret_cast<T*>(owner.get()));
-}
-
 // A view controller that is an action controller's delegate and records what it is asked.
 class Presenter : public UIViewController, public ZVActionControllerDelegate {
 public:

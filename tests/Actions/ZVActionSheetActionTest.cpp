@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Actions/ZVActionSheetAction.h>
 #include <ZVUIUtil/Actions/ZVDynamicTitleAction.h>
+#include <ZVUIUtil/Platform/NSAttributedString.h>
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(ZVActionSheetActionTest, DynamicTitlesAreReadTwicePerSheet) {
 }
 
 TEST_F(ZVActionSheetActionTest, SheetTitleAndMessage) {
-    const auto attributed = opaqueObject<NSAttributedString>();
+    const auto attributed = NSAttributedString::make("Message");
     struct Case {
         const char* name;
         std::optional<std::string> stored;

@@ -1,6 +1,7 @@
 #include "ActionsTestSupport.h"
 
 #include <ZVUIUtil/Actions/ZVAction.h>
+#include <ZVUIUtil/Platform/UIImage.h>
 
 namespace {
 
@@ -9,7 +10,7 @@ using namespace actions_test;
 class ZVActionTest : public ActionsTest {};
 
 TEST_F(ZVActionTest, StartsWithItsTitleAndIconOnly) {
-    const auto icon = opaqueObject<UIImage>();
+    const auto icon = UIImage::make();
     const auto action = ZVAction::make("Play", icon);
     EXPECT_EQ(action->title(), "Play");
     EXPECT_EQ(action->icon(), icon);
@@ -47,7 +48,7 @@ TEST_F(ZVActionTest, IsAllowedFollowsTheCondition) {
 }
 
 TEST_F(ZVActionTest, DefaultButtonShowsIconAndTitleOfThatMomentAndTapsTheAction) {
-    const auto icon = opaqueObject<UIImage>();
+    const auto icon = UIImage::make();
     auto calls = std::make_shared<std::vector<Call>>();
     const auto action = makeAction("Play", calls);
     action->setIcon(icon);

@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Additions/NSAttributedStringAdditions.h>
+#include <ZVUIUtil/Platform/UIImage.h>
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,9 @@ TEST(NSMutableAttributedStringAdditions, AppendStrings) {
 }
 
 TEST(NSMutableAttributedStringAdditions, AppendImageAddsOneAttachment) {
-    // The attachment only holds the image, so any non-null pointer serves as one here.
-    int storage = 0;
-    const std::shared_ptr<UIImage> image(std::shared_ptr<int>(),
-                                         reinterpret_cast<UIImage*>(&storage));
+    CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
+    CFHolder<CGImage> pixels(ZVImageCreate(1, 1, space.get(), {1, 2, 3, 255}, true));
+    const auto image = UIImage::imageWithCGImage(pixels.get());
     auto text = NSMutableAttributedString::make("ab");
     zv_appendImage(text, image);
     ASSERT_EQ(text->length(), 3u);

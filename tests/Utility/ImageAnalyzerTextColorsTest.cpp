@@ -135,6 +135,95 @@ TEST(ImageAnalyzerTextColors, TextEndsOppositeTheBackground) {
     }
 }
 
+// The pick written out literally with the exported tests, for comparison with the engine's.
+std::pair<TRColor, TRColor> referencePick(const std::vector<TRColor>& colors,
+                                          const TRColor& background) {
+    ImageAnalyzer pusher;
+    const auto push = [&](const TRColor& c, double f) {
+        return pusher.EnhanceContrastWithColor(c, background, f);
+    };
+    const size_t n = colors.size();
+    TRColor primary, secondary;
+    bool primaryFound = false, secondaryFound = false;
+    if (n >= 2) {
+        size_t best = 1, secondBest = 1;
+        double bestContrast = colors[1].GetContrastWithColor(background);
+        double secondBestContrast = bestContrast;
+        size_t start = n;
+        for (size_t i = 0; i < n; ++i) {
+            if (!primaryFound && contrastsWithColor(colors[i], background)) {
+                primary = push(colors[i], kFinalPush);
+                primaryFound = true;
+                start = i + 1;
+            }
+            const double k = colors[i].GetContrastWithColor(background);
+            if (k > secondBestContrast) {
+                if (k > bestContrast) {
+                    secondBest = best, secondBestContrast = bestContrast;
+                    best = i, bestContrast = k;
+                } else {
+                    secondBest = i, secondBestContrast = k;
+                }
+            }
+        }
+        for (size_t j = start; j < n && !secondaryFound; ++j) {
+            if (contrastsEnoughWithColor(colors[j], background)) {
+                secondary = push(colors[j], kFinalPush);
+                secondaryFound = true;
+            }
+        }
+        if (!primaryFound && contrastsEnoughWithColor(push(colors[best], kFirstPush), background)) {
+            primary = push(push(colors[best], kFirstPush), kFinalPush);
+            primaryFound = true;
+        }
+        if (!secondaryFound &&
+            contrastsEnoughWithColor(push(colors[secondBest], kFirstPush), background)) {
+            secondary = push(push(colors[secondBest], kFirstPush), kFinalPush);
+            secondaryFound = true;
+        }
+    }
+    const bool dark = background.GetLuminance() < static_cast<double>(0.18f);
+    const auto fallback = [&](double tint) {
+        const TRColor base = dark ? TRColor::kWhite : TRColor::kBlack;
+        return n == 0 ? base : base.CreateBlendedColorWithFraction(tint, background);
+    };
+    if (!(primaryFound && IsLightColor(primary) == dark))
+        primary = fallback(static_cast<double>(0.05f));
+    if (!(secondaryFound && IsLightColor(secondary) == dark))
+        secondary = fallback(static_cast<double>(0.1f));
+    if (secondary.GetContrastWithColor(background) > primary.GetContrastWithColor(background))
+        std::swap(primary, secondary);
+    return {primary, secondary};
+}
+
+TEST(ImageAnalyzerTextColors, MatchesTheLiteralPick) {
+    uint32_t state = 17;
+    const auto unit = [&]() {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const size_t n = static_cast<size_t>(unit() * 12);
+        std::vector<TRColor> colors;
+        for (size_t i = 0; i < n; ++i) {
+            const double v = unit();
+            // Greys, colours and exact repeats, so that ties in the ranking occur.
+            if (i > 0 && unit() < 0.15)
+                colors.push_back(colors[i - 1]);
+            else if (unit() < 0.3)
+                colors.push_back(grey(v));
+            else
+                colors.push_back(TRColor(v, unit(), unit(), 1));
+        }
+        const TRColor background = unit() < 0.3 ? grey(unit()) : TRColor(unit(), unit(), unit(), 1);
+        auto analyzer = analyzerWith(colors, background);
+        analyzer->PickTextColors();
+        const auto [primary, secondary] = referencePick(colors, background);
+        ASSERT_EQ(analyzer->textPrimaryColor, primary) << round;
+        ASSERT_EQ(analyzer->textSecondaryColor, secondary) << round;
+    }
+}
+
 TEST(ImageAnalyzerTextColors, PushKeepsHueSaturationAndAlpha) {
     ImageAnalyzer analyzer;
     const TRColor color(0.8, 0.4, 0.4, 0.7);

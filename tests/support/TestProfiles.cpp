@@ -42,6 +42,13 @@ std::vector<uint8_t> linearRGB() {
     return save(profile);
 }
 
+std::vector<uint8_t> linearGray() {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+    cmsFreeToneCurve(linear);
+    return save(profile);
+}
+
 std::vector<uint8_t> naiveCMYK(unsigned gridPoints) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);

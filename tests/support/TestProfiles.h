@@ -10,6 +10,8 @@ namespace testprofiles {
 
 // sRGB primaries and white with a linear tone curve.
 std::vector<uint8_t> linearRGB();
+// A grey profile with a linear tone curve.
+std::vector<uint8_t> linearGray();
 // A CMYK profile whose device-to-PCS table (gridPoints per channel) is the naive ink model
 // (1 - c)(1 - k) in sRGB. 11 grid points make a profile of over 64 KB.
 std::vector<uint8_t> naiveCMYK(unsigned gridPoints = 5);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <ZVUIUtil/Platform/CGContext.h>
+#include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/Platform/UIColor.h>
+#include <ZVUIUtil/Platform/UIImage.h>
+#include <ZVUIUtil/Utility/TRColor.h>
+
+#include <memory>
+
+// The colours chosen for an image: a background and two text colours as interface colours, and
+// whether the background is light. A plain record: it checks and derives nothing. Not safe to
+// change from two threads at once.
+class ZVUIAnalyzedImageColors : public NSObject {
+public:
+    static std::shared_ptr<ZVUIAnalyzedImageColors> make() {
+        return std::make_shared<ZVUIAnalyzedImageColors>();
+    }
+
+    const std::shared_ptr<UIColor>& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::shared_ptr<UIColor> color) { backgroundColor_ = std::move(color); }
+    const std::shared_ptr<UIColor>& textPrimaryColor() const { return textPrimaryColor_; }
+    void setTextPrimaryColor(std::shared_ptr<UIColor> color) {
+        textPrimaryColor_ = std::move(color);
+    }
+    const std::shared_ptr<UIColor>& textSecondaryColor() const { return textSecondaryColor_; }
+    void setTextSecondaryColor(std::shared_ptr<UIColor> color) {
+        textSecondaryColor_ = std::move(color);
+    }
+    bool isBackgroundLight() const { return isBackgroundLight_; }
+    void setIsBackgroundLight(bool light) { isBackgroundLight_ = light; }
+
+private:
+    std::shared_ptr<UIColor> backgroundColor_;
+    std::shared_ptr<UIColor> textPrimaryColor_;
+    std::shared_ptr<UIColor> textSecondaryColor_;
+    bool isBackgroundLight_ = false;
+};
+
+// The door from interface images to the analysis engine. Keeps no state; safe from any thread.
+//
+// analyzeImage:
+// 1. createContextForImage draws the image into a 22 x 22 bitmap, the only size the engine takes:
+//    8 bits per component, 88 bytes per row, premultiplied alpha first, 32-bit little-endian
+//    (bytes blue, green, red, alpha), in the sRGB space of CGColorSpaceGetSRGB. The image is first
+//    re-tagged as sRGB (pixel values kept, no colour matching); an image of another colour model
+//    (grey) cannot be re-tagged and is colour-matched by the draw. The whole image is stretched to
+//    the bitmap (aspect not kept; callers square it first), its orientation not applied, over
+//    transparent black, so transparent parts reach the engine as black.
+// 2. AnalyzeImagePlease chooses the colours; the background, the two text colours and the
+//    light-background flag reach the record.
+// 3. With no image, no pixels, an empty image, no sRGB space or a refusing engine the record is
+//    the fallback: white background, black and dark grey text (the named greys 1, 0 and 1/3),
+//    light background.
+class ZVUIImageColorAnalyzer : public NSObject {
+public:
+    ZVUIImageColorAnalyzer() = delete;
+
+    // A new record with every property set; null only when the record cannot be allocated.
+    // Only std::bad_alloc from the engine's growing lists may escape.
+    static std::shared_ptr<ZVUIAnalyzedImageColors>
+    analyzeImage(const std::shared_ptr<UIImage>& image);
+    // colorWithRed of the four components unchanged: no clamping, no rounding, no matching.
+    static std::shared_ptr<UIColor> colorFromTRColor(TRColor color);
+    // The analysis bitmap holding the image, released by the caller with CGContextRelease; null
+    // for a null or empty image, no Core Graphics image, or no sRGB space.
+    static CGContextRef createContextForImage(const std::shared_ptr<UIImage>& image);
+};
+
+// A process-wide switch that nothing else reads: the toggle inverts it and returns true. Toggle
+// from one thread at a time; reading is safe from any thread.
+bool ToggleImageColorUtilitiesTempFileCommand();
+bool GetToggleImageColorUtilitiesTempFileState();

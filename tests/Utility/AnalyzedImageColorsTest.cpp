@@ -1,0 +1,58 @@
+#include <ZVUIUtil/Utility/AnalyzedImageColors.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AnalyzedImageColors, ConstructsBlackAndInvalid) {
+    const AnalyzedImageColors record;
+    for (const TRColor* c :
+         {&record.backgroundColor, &record.textPrimaryColor, &record.textSecondaryColor,
+          &record.textPrimaryAlternateColor, &record.textSecondaryAlternateColor,
+          &record.textPrimaryShadowColor, &record.textSecondaryShadowColor,
+          &record.textPrimaryAlternateShadowColor, &record.textSecondaryAlternateShadowColor})
+        EXPECT_EQ(*c, TRColor::kBlack);
+    EXPECT_EQ(record.borderMarginPercentage, 0.0);
+    EXPECT_FALSE(record.isValid || record.isBackgroundLight || record.isTextPrimaryLight ||
+                 record.isTextSecondaryLight || record.hasBorderMargin);
+}
+
+TEST(AnalyzedImageColors, SelectionColours) {
+    const TRColor secondary(0.3, 0.6, 0.9, 1);
+    const TRColor atThreshold(118 / 255.0, 118 / 255.0, 118 / 255.0, 1); // light
+    const TRColor justDark(117 / 255.0, 117 / 255.0, 117 / 255.0, 1);
+    const double weak = 0.15000000596046448;
+    struct Case {
+        bool valid, backgroundLight;
+        TRColor secondaryColor;
+        bool first, second;
+        TRColor selection, text;
+    };
+    const Case cases[] = {
+        {false, true, secondary, true, true, TRColor::kDarkGray, TRColor::kWhite},
+        {false, false, secondary, false, false, TRColor::kDarkGray, TRColor::kWhite},
+        {true, true, secondary, true, false, TRColor(0, 0, 0, 0.25), TRColor::kBlack},
+        {true, true, secondary, false, true, TRColor(0, 0, 0, weak), TRColor::kBlack},
+        {true, true, secondary, false, false, TRColor(0, 0, 0, weak), TRColor::kBlack},
+        {true, false, secondary, true, false, TRColor(1, 1, 1, 0.25), TRColor::kWhite},
+        {true, false, secondary, false, false, TRColor(1, 1, 1, weak), TRColor::kWhite},
+        {true, false, atThreshold, true, true, atThreshold, TRColor::kBlack},
+        {true, true, justDark, true, true, justDark, TRColor::kWhite},
+    };
+    for (const Case& c : cases) {
+        AnalyzedImageColors record;
+        record.isValid = c.valid;
+        record.isBackgroundLight = c.backgroundLight;
+        record.textSecondaryColor = c.secondaryColor;
+        EXPECT_EQ(record.GetSelectionColorForState(c.first, c.second), c.selection);
+        EXPECT_EQ(record.GetSelectedRowTextColorForState(c.first, c.second), c.text);
+    }
+}
+
+TEST(AnalyzedImageColors, DimmedHalvesAlphaOnly) {
+    AnalyzedImageColors record;
+    EXPECT_EQ(record.GetDimmedTextColorForColor(TRColor(0.2, 0.4, 0.6, 0.8)),
+              TRColor(0.2, 0.4, 0.6, 0.4));
+}
+
+} // namespace
