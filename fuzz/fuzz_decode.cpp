@@ -1,17 +1,22 @@
 // Arbitrary bytes as an image file: decoded under a small pixel limit, then taken down the
-// analysis path (drawn into the 22 x 22 sRGB analysis bitmap and analysed).
+// analysis path of the image extensions (square version, analysis bitmap, engine).
 
+#include <ZVUIUtil/Image/UIImageAdditions.h>
+#include <ZVUIUtil/Image/ZVUIImageColorAnalyzer.h>
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
-#include <ZVUIUtil/Platform/ImageIO.h>
+#include <ZVUIUtil/Platform/UIImage.h>
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
 #include "FuzzChecks.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
+// Decoded pixels, and pixels of the square version: a long thin image has a square version far
+// larger than itself, which is drawn straight into the analysis bitmap instead.
 constexpr uint64_t kMaxPixels = 4'000'000;
 
 } // namespace
@@ -19,22 +24,28 @@ constexpr uint64_t kMaxPixels = 4'000'000;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZVImageDecodeOptions options;
     options.maxPixels = kMaxPixels;
-    const ZVImageDecodeResult decoded = ZVImageDecodeData(data, size, options);
+    const UIImageLoadResult loaded = UIImage::loadData(data, size, options);
     // A result is an image or a reason, never both and never neither.
-    check(decoded.status == ZVImageDecodeStatus::ok ? decoded.image && decoded.message.empty()
-                                                    : !decoded.image && !decoded.message.empty());
-    check(decoded.orientation >= 1 && decoded.orientation <= 8);
-    if (!decoded) return 0;
-    CGImageRef image = decoded.image.get();
-    check(CGImageGetWidth(image) * CGImageGetHeight(image) <= kMaxPixels);
+    check(loaded ? loaded.image && loaded.message.empty()
+                 : !loaded.image && !loaded.message.empty());
+    if (!loaded) return 0;
+    const auto& image = loaded.image;
+    CGImageRef cgImage = image->CGImage();
+    check(cgImage && CGImageGetWidth(cgImage) * CGImageGetHeight(cgImage) <= kMaxPixels);
 
-    CFHolder<CGImage> upright(ZVImageCreateUpright(image, decoded.orientation));
-    check(static_cast<bool>(upright));
-    CFHolder<CGContext> context(
-        CGBitmapContextCreate(nullptr, 22, 22, 8, 88, CGColorSpaceGetSRGB(),
-                              kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst));
+    const uint64_t side = std::max(CGImageGetWidth(cgImage), CGImageGetHeight(cgImage));
+    CFHolder<CGContext> context;
+    if (side * side <= kMaxPixels) {
+        const auto square = ZVUIAdditions::zv_squareImage(image);
+        check(square && ZVUIAdditions::zv_isSquare(square));
+        context.reset(ZVUIImageColorAnalyzer::createContextForImage(square));
+    } else {
+        context.reset(
+            CGBitmapContextCreate(nullptr, 22, 22, 8, 88, CGColorSpaceGetSRGB(),
+                                  kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst));
+        if (context) CGContextDrawImage(context.get(), CGRectMake(0, 0, 22, 22), cgImage);
+    }
     check(static_cast<bool>(context));
-    CGContextDrawImage(context.get(), CGRectMake(0, 0, 22, 22), upright.get());
     AnalyzedImageColors colors;
     check(AnalyzeImagePlease(context.get(), colors));
     checkRecord(colors);
