@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace zvimageio {
 namespace {
@@ -99,8 +100,8 @@ bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, s
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength) && icc) {
+        const std::unique_ptr<JOCTET, void (*)(void*)> owned(icc, std::free);
         state.icc.assign(icc, icc + iccLength);
-        std::free(icc);
     }
     state.inverted = state.cmyk && cinfo.saw_Adobe_marker;
     cinfo.out_color_space = gray ? JCS_GRAYSCALE : state.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -177,7 +178,13 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
     progress.manager.progress_monitor = onProgress;
     progress.error = &error;
     state.progress = &progress.manager;
-    const bool ok = run(cinfo, error, data, size, state);
+    bool ok = false;
+    try {
+        ok = run(cinfo, error, data, size, state);
+    } catch (...) { // std::bad_alloc from the pixel storage
+        jpeg_destroy_decompress(&cinfo);
+        throw;
+    }
     jpeg_destroy_decompress(&cinfo);
 
     if (state.refused) return result;

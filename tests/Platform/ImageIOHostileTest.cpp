@@ -1,5 +1,6 @@
 #include <ZVUIUtil/Platform/ImageIO.h>
 
+#include "support/AllocationFaults.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
@@ -69,6 +71,32 @@ TEST(ImageIOHostile, JPEGScanCountIsLimited) {
         EXPECT_EQ(bool(r), ok) << r.message;
         if (!ok) {
             EXPECT_EQ(r.message, "JPEG data is corrupt: more than 500 scans");
+        }
+    }
+}
+
+// Every allocation of a decode, failed in turn: std::bad_alloc leaves the decoder, and the codec's
+// own state is released on the way (the sanitizer build checks for leaks).
+TEST(ImageIOHostile, AllocationFailuresReleaseTheCodecs) {
+    zvtest::PNGSpec png;
+    png.width = png.height = 8;
+    png.raw = zvtest::Bytes(8 * 8 * 3, 90);
+    zvtest::JPEGSpec jpeg;
+    jpeg.progressive = true;
+    const std::pair<const char*, zvtest::Bytes> files[] = {
+        {"png", zvtest::writePNG(png)},
+        {"jpeg", zvtest::writeJPEG(jpeg)},
+        {"webp", zvtest::writeWebP(8, 8, zvtest::Bytes(8 * 8 * 4, 200), true)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const long before = AllocationFaults::count();
+        ASSERT_TRUE(ZVImageDecodeData(bytes.data(), bytes.size()));
+        const long allocations = AllocationFaults::count() - before;
+        ASSERT_GE(allocations, 2);
+        for (long index = 0; index < allocations; ++index) {
+            AllocationFaults faults(index);
+            EXPECT_THROW(ZVImageDecodeData(bytes.data(), bytes.size()), std::bad_alloc) << index;
         }
     }
 }
