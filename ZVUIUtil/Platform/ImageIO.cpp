@@ -85,6 +85,14 @@ bool premultiply(std::vector<uint8_t>& pixels, size_t channels) {
 
 } // namespace zvimageio
 
+uint64_t ZVImageMaxFileBytes(uint64_t maxPixels) {
+    constexpr uint64_t kBytesPerPixel = 16, kMetadataBytes = 64ull << 20;
+    if (maxPixels == 0 ||
+        maxPixels > (std::numeric_limits<uint64_t>::max() - kMetadataBytes) / kBytesPerPixel)
+        return std::numeric_limits<uint64_t>::max();
+    return maxPixels * kBytesPerPixel + kMetadataBytes;
+}
+
 ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
                                       const ZVImageDecodeOptions& options) {
     using namespace zvimageio;
@@ -121,8 +129,18 @@ ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
     if (!S_ISREG(info.st_mode))
         return failure(ZVImageDecodeStatus::cannotReadFile,
                        "cannot read " + path + ": not a regular file");
+    // The file is held in memory while it decodes, so the pixel limit bounds its size too.
+    const uint64_t maxBytes = ZVImageMaxFileBytes(options.maxPixels);
+    const auto overLimit = [&](uint64_t size) {
+        return failure(ZVImageDecodeStatus::tooLarge,
+                       "file of " + std::to_string(size) + " bytes is over the limit of " +
+                           std::to_string(maxBytes) + " bytes for " +
+                           std::to_string(options.maxPixels) + " pixels");
+    };
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > maxBytes) return overLimit(size);
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
+    bytes.reserve(static_cast<size_t>(size));
     uint8_t chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -132,6 +150,7 @@ ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
         }
         if (got == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > maxBytes) return overLimit(bytes.size()); // it grew while read
     }
     return ZVImageDecodeData(bytes.data(), bytes.size(), options);
 }

@@ -126,4 +126,30 @@ TEST(ImageIOHostile, PathsThatAreNotRegularFilesAreReported) {
     ::unlink(pipe.c_str());
 }
 
+// A file is held in memory while it decodes: past 16 bytes a pixel and 64 MiB it is refused
+// unread (here a sparse file of a few gigabytes, which would otherwise be read whole).
+TEST(ImageIOHostile, FileSizeIsBoundedByThePixelLimit) {
+    EXPECT_EQ(ZVImageMaxFileBytes(1000), 16000u + (64u << 20));
+    EXPECT_EQ(ZVImageMaxFileBytes(0), UINT64_MAX);
+    EXPECT_EQ(ZVImageMaxFileBytes(UINT64_MAX / 8), UINT64_MAX);
+    const std::string path = ::testing::TempDir() + "zvui-hostile-sparse.png";
+    const zvtest::Bytes header = zvtest::pngHeader(16, 16);
+    zvtest::writeFile(path, header);
+    const uint64_t limit = ZVImageMaxFileBytes(kZVImageDefaultMaxPixels);
+    ASSERT_EQ(::truncate(path.c_str(), off_t(limit + 1)), 0);
+    auto r = ZVImageDecodeFile(path);
+    EXPECT_EQ(r.status, ZVImageDecodeStatus::tooLarge);
+    EXPECT_EQ(r.message, "file of " + std::to_string(limit + 1) + " bytes is over the limit of " +
+                             std::to_string(limit) + " bytes for 100000000 pixels");
+    // At the limit it is read (and found corrupt), as with the limit lifted.
+    ZVImageDecodeOptions small;
+    small.maxPixels = 1000;
+    ASSERT_EQ(::truncate(path.c_str(), off_t(ZVImageMaxFileBytes(1000))), 0);
+    r = ZVImageDecodeFile(path, small);
+    EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << r.message;
+    ASSERT_EQ(::truncate(path.c_str(), off_t(ZVImageMaxFileBytes(1000) + 1)), 0);
+    EXPECT_EQ(ZVImageDecodeFile(path, small).status, ZVImageDecodeStatus::tooLarge);
+    std::remove(path.c_str());
+}
+
 } // namespace
