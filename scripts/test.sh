@@ -31,7 +31,9 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 echo "== valgrind: decoders on good and hostile files, the tool on the samples"
 memcheck=(valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect
           --error-exitcode=1)
-"${memcheck[@]}" build/tests/zvuiutil_tests --gtest_brief=1 --gtest_filter='ImageIO*'
+# (memcheck brings its own operator new, so the tests that fail allocations do not run here)
+"${memcheck[@]}" build/tests/zvuiutil_tests --gtest_brief=1 \
+  --gtest_filter='ImageIO*:-*AllocationFailures*'
 if [ -x build/tools/zvui/zvui ]; then
   "${memcheck[@]}" build/tools/zvui/zvui analyze samples/ --format jsonl >/dev/null
 fi
