@@ -1,0 +1,299 @@
+// Runs the zvui program itself on the samples and on bad files made here, and checks its output
+// contract and exit statuses.
+#include "Report.h"
+#include "Thumbnail.h"
+
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sys/stat.h>
+
+namespace zvui {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kSamples = ZVUI_SAMPLES_DIR;
+
+test::ProcessResult zvui(std::vector<std::string> args) {
+    args.insert(args.begin(), ZVUI_TOOL_PATH);
+    return test::runProcess(args, 120);
+}
+
+std::vector<json> parseLines(const std::string& text) {
+    std::vector<json> objects;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        objects.push_back(json::parse(text.substr(start, end - start)));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return objects;
+}
+
+TRColor colorOf(const json& object) {
+    return TRColor(object["red"].get<double>(), object["green"].get<double>(),
+                   object["blue"].get<double>(), object["alpha"].get<double>());
+}
+
+// The whole contract of one analysed image's object.
+void expectRecord(const json& object, const std::string& file) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(object.is_object());
+    EXPECT_EQ(object["file"], file);
+    EXPECT_FALSE(object.contains("error"));
+    ASSERT_TRUE(object["width"].is_number_unsigned());
+    ASSERT_TRUE(object["height"].is_number_unsigned());
+    EXPECT_GT(object["width"].get<uint64_t>(), 0u);
+    EXPECT_GT(object["height"].get<uint64_t>(), 0u);
+    const json& colors = object["colors"];
+    ASSERT_EQ(colors.size(), kColorNames.size());
+    for (const auto name : kColorNames) {
+        const json& c = colors[std::string(name)];
+        for (const char* component : {"red", "green", "blue", "alpha"}) {
+            ASSERT_TRUE(c[component].is_number_float() || c[component].is_number()) << name;
+        }
+        EXPECT_EQ(c["hex"], hexString(colorOf(c))) << name;
+    }
+    EXPECT_EQ(object["isValid"], true);
+    const TRColor background = colorOf(colors["backgroundColor"]);
+    EXPECT_EQ(object["isBackgroundLight"], IsLightLuminance(background.GetLuminance()));
+    EXPECT_EQ(object["isTextPrimaryLight"],
+              IsLightLuminance(colorOf(colors["textPrimaryColor"]).GetLuminance()));
+    EXPECT_EQ(object["isTextSecondaryLight"],
+              IsLightLuminance(colorOf(colors["textSecondaryColor"]).GetLuminance()));
+    EXPECT_EQ(object["borderMarginPercentage"], 0.0);
+    EXPECT_EQ(object["hasBorderMargin"], false);
+    const json& contrast = object["contrastWithBackground"];
+    ASSERT_EQ(contrast.size(), 8u);
+    for (size_t i = 1; i < kColorNames.size(); ++i) {
+        const std::string name(kColorNames[i]);
+        // Exact: the components read back bit for bit.
+        EXPECT_EQ(contrast[name].get<double>(),
+                  colorOf(colors[name]).GetContrastWithColor(background))
+            << name;
+    }
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = test::makeTempDir(); }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string dir_;
+};
+
+TEST_F(CliTest, OneImageGivesOneIndentedObject) {
+    const std::string file = kSamples + "/ladybird.jpg";
+    const auto result = zvui({"analyze", file});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\n  \"colors\": {"), std::string::npos) << result.out;
+    const json object = json::parse(result.out);
+    expectRecord(object, file);
+    EXPECT_EQ(object["width"], 800);
+    EXPECT_EQ(object["height"], 500);
+}
+
+TEST_F(CliTest, AFolderGivesOneLinePerImageSortedWhateverTheJobs) {
+    const auto serial = zvui({"analyze", kSamples + "/", "--jobs", "1"});
+    ASSERT_EQ(serial.status, 0) << serial.err;
+    const std::vector<json> objects = parseLines(serial.out);
+    const char* expected[] = {"aurora-poster.png",     "dune-grey.jpg",    "emblem-icon.png",
+                              "garden.webp",           "ladybird.jpg",     "storm.jpg",
+                              "two-wings-rotated.jpg", "yellow-flower.jpg"};
+    ASSERT_EQ(objects.size(), std::size(expected));
+    std::map<std::string, json> byName;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        expectRecord(objects[i], kSamples + "/" + expected[i]);
+        byName[expected[i]] = objects[i];
+    }
+    // Stored 500 x 800 with EXIF orientation 6: displayed 800 x 500.
+    EXPECT_EQ(byName["two-wings-rotated.jpg"]["width"], 800);
+    EXPECT_EQ(byName["two-wings-rotated.jpg"]["height"], 500);
+    EXPECT_EQ(byName["emblem-icon.png"]["width"], 256);
+    const auto parallel = zvui({"analyze", kSamples + "/", "--jobs", "8"});
+    EXPECT_EQ(parallel.status, 0);
+    EXPECT_EQ(parallel.out, serial.out);
+    // Several images as json: one array.
+    const auto array = zvui({"analyze", kSamples, "--format", "json"});
+    EXPECT_EQ(array.status, 0);
+    const json all = json::parse(array.out);
+    ASSERT_TRUE(all.is_array());
+    ASSERT_EQ(all.size(), objects.size());
+    EXPECT_EQ(all[7]["file"], kSamples + "/yellow-flower.jpg");
+}
+
+TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {
+    const std::string jpeg = readFile(kSamples + "/storm.jpg");
+    std::string noise(4096, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string empty = write("empty.png", "");
+    const std::string truncated = write("truncated.jpg", jpeg.substr(0, jpeg.size() / 3));
+    const std::string garbage = write("noise.webp", noise);
+    const std::string text = write("notes.txt", "not an image\n");
+    const std::string folder = dir_ + "/folder";
+    fs::create_directories(folder);
+    const std::string missing = dir_ + "/missing.png";
+    const std::string fifo = dir_ + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = kSamples + "/garden.webp";
+
+    const std::vector<std::string> bad = {empty, truncated, garbage, text, folder, missing, fifo};
+    for (const std::string& path : bad) {
+        const auto result = zvui({"analyze", path});
+        EXPECT_EQ(result.status, 1) << path;
+        const json object = json::parse(result.out);
+        ASSERT_EQ(object.size(), 2u) << result.out;
+        EXPECT_EQ(object["file"], path);
+        ASSERT_TRUE(object["error"].is_string());
+        EXPECT_FALSE(object["error"].get<std::string>().empty());
+        EXPECT_EQ(result.err, "zvui: " + path + ": " + object["error"].get<std::string>() + "\n");
+    }
+
+    std::vector<std::string> args = {"analyze", "--quiet", "--jobs", "3", good};
+    args.insert(args.end(), bad.begin(), bad.end());
+    args.push_back(good);
+    const auto result = zvui(args);
+    EXPECT_EQ(result.status, 1);
+    const std::vector<json> objects = parseLines(result.out);
+    ASSERT_EQ(objects.size(), bad.size() + 2);
+    expectRecord(objects.front(), good);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_EQ(objects[i + 1]["file"], bad[i]);
+        EXPECT_TRUE(objects[i + 1].contains("error")) << bad[i];
+    }
+    expectRecord(objects.back(), good);
+    // One stderr line per failure, in order.
+    size_t lines = 0;
+    for (char c : result.err)
+        lines += c == '\n';
+    EXPECT_EQ(lines, bad.size()) << result.err;
+    EXPECT_EQ(result.err.rfind("zvui: " + empty + ": ", 0), 0u) << result.err;
+}
+
+TEST_F(CliTest, PixelLimitRefusesLargeImages) {
+    const auto refused = zvui({"analyze", kSamples + "/ladybird.jpg", "--max-pixels", "399999"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(json::parse(refused.out).contains("error")) << refused.out;
+    const auto allowed = zvui({"analyze", kSamples + "/ladybird.jpg", "--max-pixels", "400000"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+}
+
+// 20000 x 1 pixels: its square version (400 million pixels) is more than an image context takes.
+TEST_F(CliTest, AnImageTooLongToSquareIsReportedNotCrashed) {
+    Thumbnail strip{20000, 1, std::vector<uint8_t>(20000 * 4, 200)};
+    const std::vector<uint8_t> png = encodePNG(strip);
+    const std::string path = write("strip.png", std::string(png.begin(), png.end()));
+    const auto result = zvui({"analyze", path});
+    EXPECT_EQ(result.status, 1);
+    const json object = json::parse(result.out);
+    EXPECT_EQ(object["error"],
+              "its square version cannot be made (too large for an image context)");
+    EXPECT_EQ(result.err, "zvui: " + path + ": " + object["error"].get<std::string>() + "\n");
+}
+
+TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
+    const auto result = zvui({"analyze", kSamples + "/storm.jpg", "--format", "text"});
+    ASSERT_EQ(result.status, 0);
+    const json object = json::parse(zvui({"analyze", kSamples + "/storm.jpg"}).out);
+    EXPECT_EQ(result.out.rfind(kSamples + "/storm.jpg: 800 x 533 pixels\n", 0), 0u) << result.out;
+    for (const auto name : kColorNames) {
+        EXPECT_NE(result.out.find(object["colors"][std::string(name)]["hex"].get<std::string>()),
+                  std::string::npos)
+            << name;
+    }
+    EXPECT_NE(result.out.find(":1\n"), std::string::npos);
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
+    const std::vector<std::vector<std::string>> usage = {
+        {},
+        {"analyze"},
+        {"frobnicate", "x"},
+        {"analyze", "--format", "xml", kSamples},
+        {"analyze", "--jobs", "0", kSamples},
+        {"analyze", "--jobs", "many", kSamples},
+        {"analyze", "--bogus", kSamples},
+        {"gallery", kSamples},
+    };
+    for (const auto& args : usage) {
+        const auto result = zvui(args);
+        EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]) << " " << result.err;
+        EXPECT_EQ(result.out.find("\"file\""), std::string::npos);
+    }
+    const auto help = zvui({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("analyze"), std::string::npos);
+    EXPECT_NE(help.out.find("gallery"), std::string::npos);
+    const auto analyzeHelp = zvui({"analyze", "--help"});
+    EXPECT_EQ(analyzeHelp.status, 0);
+    EXPECT_NE(analyzeHelp.out.find("--max-pixels"), std::string::npos);
+    const auto version = zvui({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("zvui ", 0), 0u) << version.out;
+}
+
+// The gallery of the samples, rendered in Chromium: every card shows its analysed background.
+TEST_F(CliTest, GalleryOfTheSamplesRendersInChromium) {
+    const std::string chromium = test::findChromium();
+    ASSERT_FALSE(chromium.empty())
+        << "Chromium not found: install the Debian package chromium (scripts/install-deps.sh) or "
+           "set ZVUI_CHROMIUM to the browser";
+    const std::string bad = write("broken <b>.png", "\x89PNG\r\n\x1a\n broken");
+    const std::string page = dir_ + "/gallery.html";
+    const auto result = zvui({"gallery", kSamples, bad, "-o", page, "--quiet"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err.rfind("zvui: " + bad + ": ", 0), 0u) << result.err;
+    const std::string html = readFile(page);
+    EXPECT_NE(html.find("broken &lt;b&gt;"), std::string::npos);
+    // Nothing to fetch (base64 has no ':', so "://" can only be a URL).
+    for (const char* external : {"://", "url(", "@import", "<link", "<script"}) {
+        EXPECT_EQ(html.find(external), std::string::npos) << external;
+    }
+
+    const std::vector<json> objects = parseLines(zvui({"analyze", kSamples, "--quiet"}).out);
+    ASSERT_EQ(objects.size(), 8u);
+    const std::string shot = dir_ + "/shot.png";
+    ASSERT_EQ(test::renderScreenshot(chromium, page, shot, 1400, 2900), "");
+    test::RGBAImage image;
+    ASSERT_TRUE(test::decodePNGFile(shot, image));
+    fs::copy_file(shot, "samples-gallery-screenshot.png", fs::copy_options::overwrite_existing);
+    std::map<std::string, size_t> counts;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", image.rgba[i], image.rgba[i + 1],
+                      image.rgba[i + 2]);
+        ++counts[hex];
+    }
+    std::map<std::string, size_t> cardsPerColour;
+    for (const json& object : objects) {
+        ++cardsPerColour[object["colors"]["backgroundColor"]["hex"].get<std::string>().substr(0,
+                                                                                              7)];
+    }
+    for (const auto& [hex, cards] : cardsPerColour) {
+        // Each panel shows its colour over well above 40000 pixels (280 pixels high, at least
+        // 360 wide, less the text and artwork).
+        EXPECT_GE(counts[hex], 40000u * cards) << hex;
+    }
+}
+
+} // namespace
+} // namespace zvui

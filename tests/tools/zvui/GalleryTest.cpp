@@ -1,0 +1,158 @@
+#include "Gallery.h"
+
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace zvui {
+namespace {
+
+Thumbnail solidThumbnail(uint32_t width, uint32_t height, uint32_t rgb) {
+    Thumbnail thumbnail{width, height, {}};
+    for (uint32_t i = 0; i < width * height; ++i) {
+        thumbnail.rgba.insert(thumbnail.rgba.end(),
+                              {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                               static_cast<uint8_t>(rgb), 255});
+    }
+    return thumbnail;
+}
+
+TRColor fromRGB(uint32_t rgb, double alpha = 1) {
+    return TRColor(((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0,
+                   alpha);
+}
+
+struct CardColours {
+    uint32_t background;
+    uint32_t artwork;
+    bool light;
+};
+
+// Distinct colours that appear nowhere else on the page.
+const CardColours kCards[] = {
+    {0x1E3A5F, 0xE07A5F, false},
+    {0xF2E8CF, 0x386641, true},
+    {0x6A1B4D, 0xF4D35E, false},
+    {0x9AD1D4, 0x3D1308, true},
+};
+
+ImageReport cardReport(size_t i) {
+    const CardColours& card = kCards[i];
+    ImageReport report;
+    report.file = "covers/art-" + std::to_string(i) + ".jpg";
+    report.width = 200;
+    report.height = 150;
+    report.isValid = true;
+    report.isBackgroundLight = card.light;
+    report.colors[kBackground] = fromRGB(card.background);
+    const TRColor text = card.light ? fromRGB(0x101010) : fromRGB(0xFAFAFA);
+    const TRColor shadow = card.light ? TRColor(1, 1, 1, 0.4) : TRColor(0, 0, 0, 0.5);
+    report.colors[kTextPrimary] = text;
+    report.colors[kTextSecondary] = text.CreateBlendedColorWithFraction(0.3, report.colors[0]);
+    report.colors[kTextPrimaryAlternate] =
+        text.CreateBlendedColorWithFraction(0.2, report.colors[0]);
+    report.colors[kTextSecondaryAlternate] =
+        report.colors[kTextSecondary].CreateBlendedColorWithFraction(0.2, report.colors[0]);
+    for (size_t s = kTextPrimaryShadow; s <= kTextSecondaryAlternateShadow; ++s) {
+        report.colors[s] = shadow;
+    }
+    report.thumbnail = solidThumbnail(200, 150, card.artwork);
+    return report;
+}
+
+std::vector<ImageReport> galleryReports() {
+    std::vector<ImageReport> reports;
+    for (size_t i = 0; i < std::size(kCards); ++i)
+        reports.push_back(cardReport(i));
+    ImageReport failed;
+    failed.file = "<script>alert('x')</script> & \"friends\".png";
+    failed.error = "not a PNG, JPEG or WebP image <b>";
+    reports.push_back(failed);
+    return reports;
+}
+
+TEST(GalleryTest, EscapesEveryTextThatReachesTheMarkup) {
+    EXPECT_EQ(escapeHTML("a<b>&\"c\"'d'"), "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;");
+    const std::string html = galleryHTML(galleryReports(), "1.0<x>");
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_EQ(html.find("1.0<x>"), std::string::npos);
+    EXPECT_NE(
+        html.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;friends&quot;"),
+        std::string::npos);
+    EXPECT_NE(html.find("not a PNG, JPEG or WebP image &lt;b&gt;"), std::string::npos);
+}
+
+TEST(GalleryTest, PageIsSelfContained) {
+    const std::string html = galleryHTML(galleryReports(), "1.0");
+    // Nothing to fetch (base64 has no ':', so "://" can only be a URL).
+    for (const char* external : {"://", "url(", "@import", "<link", "<script"}) {
+        EXPECT_EQ(html.find(external), std::string::npos) << external;
+    }
+    size_t images = 0;
+    for (size_t at = html.find("<img"); at != std::string::npos; at = html.find("<img", at + 1)) {
+        EXPECT_EQ(html.compare(html.find("src=\"", at) + 5, 23, "data:image/jpeg;base64,"), 0);
+        ++images;
+    }
+    EXPECT_EQ(images, std::size(kCards));
+    // Every colour is shown with its hex value and each text colour with its contrast.
+    const ImageReport report = cardReport(0);
+    for (const TRColor& color : report.colors) {
+        EXPECT_NE(html.find(hexString(color)), std::string::npos) << hexString(color);
+    }
+}
+
+// Renders the page in headless Chromium and checks that each card shows its background colour
+// over a large area and its artwork, exactly as encoded.
+TEST(GalleryTest, RendersEachCardInItsBackgroundColourInChromium) {
+    const std::string chromium = test::findChromium();
+    ASSERT_FALSE(chromium.empty())
+        << "Chromium not found: install the Debian package chromium (scripts/install-deps.sh) or "
+           "set ZVUI_CHROMIUM to the browser";
+    const std::string dir = test::makeTempDir();
+    const std::string htmlPath = dir + "/gallery.html";
+    const std::string pngPath = dir + "/shot.png";
+    std::ofstream(htmlPath) << galleryHTML(galleryReports(), "test");
+    const std::string error = test::renderScreenshot(chromium, htmlPath, pngPath, 1400, 1800);
+    ASSERT_EQ(error, "");
+    test::RGBAImage shot;
+    ASSERT_TRUE(test::decodePNGFile(pngPath, shot));
+    std::filesystem::copy_file(pngPath, "gallery-screenshot.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(dir);
+
+    std::map<uint32_t, size_t> counts;
+    for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+        const uint32_t rgb =
+            (uint32_t{shot.rgba[i]} << 16) | (uint32_t{shot.rgba[i + 1]} << 8) | shot.rgba[i + 2];
+        ++counts[rgb];
+    }
+    // Pixels within `tolerance` of a colour in every channel (JPEG moves a flat colour slightly).
+    auto near = [&](uint32_t rgb, int tolerance) {
+        size_t n = 0;
+        for (const auto& [colour, count] : counts) {
+            bool close = true;
+            for (int shift : {16, 8, 0}) {
+                const int d = static_cast<int>((colour >> shift) & 255) -
+                              static_cast<int>((rgb >> shift) & 255);
+                close = close && d <= tolerance && d >= -tolerance;
+            }
+            if (close) n += count;
+        }
+        return n;
+    };
+    for (const CardColours& card : kCards) {
+        // The panel and the artwork's surround, exactly: 280 x 280 less the artwork, plus the
+        // text panel.
+        EXPECT_GE(counts[card.background], 60000u) << std::hex << card.background;
+        // The 200 x 150 artwork, less its rounded corners.
+        EXPECT_GE(near(card.artwork, 3), 28000u) << std::hex << card.artwork;
+    }
+}
+
+} // namespace
+} // namespace zvui

@@ -1,0 +1,123 @@
+#include "Report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zvui {
+namespace {
+
+ImageReport sampleReport() {
+    ImageReport report;
+    report.file = "art/cover.png";
+    report.width = 640;
+    report.height = 480;
+    for (size_t i = 0; i < report.colors.size(); ++i) {
+        report.colors[i] = TRColor(0.1 * static_cast<double>(i), 0.2, 0.30000000000000004, 1);
+    }
+    report.colors[kTextPrimaryShadow].alpha = 0.5;
+    report.isValid = true;
+    report.isTextPrimaryLight = true;
+    return report;
+}
+
+TEST(ReportTest, HexRoundsClampsAndAddsAlphaBelowOne) {
+    struct Case {
+        TRColor color;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {TRColor(0, 0, 0, 1), "#000000"},
+        {TRColor(1, 1, 1, 1), "#FFFFFF"},
+        {TRColor(1.2, -0.3, 0.5, 1), "#FF0080"}, // clamped; 127.5 rounds up
+        {TRColor(0.5 / 255.0, 1.49 / 255.0, 254.5 / 255.0, 1), "#0101FF"}, // halves away from 0
+        {TRColor(1, 0, 0, 0.5), "#FF000080"},
+        {TRColor(0, 0, 1, 0), "#0000FF00"},
+        {TRColor(0, 0, 1, 1.5), "#0000FF"},
+        {TRColor(std::numeric_limits<double>::quiet_NaN(), 0, 0, 1), "#000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hexString(c.color), c.hex) << c.color.red << " " << c.color.alpha;
+    }
+}
+
+TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
+    const ImageReport report = sampleReport();
+    const nlohmann::ordered_json json = reportToJson(report);
+    EXPECT_EQ(json["file"], "art/cover.png");
+    EXPECT_EQ(json["width"], 640);
+    EXPECT_EQ(json["height"], 480);
+    EXPECT_FALSE(json.contains("error"));
+    ASSERT_EQ(json["colors"].size(), 9u);
+    size_t i = 0;
+    for (const auto& [name, value] : json["colors"].items()) {
+        EXPECT_EQ(name, kColorNames[i]);
+        // Through text and back, bit for bit.
+        const auto reparsed = nlohmann::json::parse(json.dump())["colors"][name];
+        EXPECT_EQ(reparsed["red"].get<double>(), report.colors[i].red);
+        EXPECT_EQ(reparsed["green"].get<double>(), report.colors[i].green);
+        EXPECT_EQ(reparsed["blue"].get<double>(), report.colors[i].blue);
+        EXPECT_EQ(reparsed["alpha"].get<double>(), report.colors[i].alpha);
+        EXPECT_EQ(reparsed["hex"], hexString(report.colors[i]));
+        ++i;
+    }
+    // 0.5, 0.2, 0.30000000000000004 and alpha 0.5: 127.5 and 76.50000000000001 round up.
+    EXPECT_EQ(json["colors"]["textPrimaryShadowColor"]["hex"], "#80334D80");
+    EXPECT_EQ(json["isValid"], true);
+    EXPECT_EQ(json["isBackgroundLight"], false);
+    EXPECT_EQ(json["isTextPrimaryLight"], true);
+    EXPECT_EQ(json["isTextSecondaryLight"], false);
+    EXPECT_EQ(json["hasBorderMargin"], false);
+    EXPECT_EQ(json["borderMarginPercentage"], 0.0);
+    const auto& contrast = json["contrastWithBackground"];
+    ASSERT_EQ(contrast.size(), 8u);
+    EXPECT_FALSE(contrast.contains("backgroundColor"));
+    EXPECT_EQ(contrast["textSecondaryColor"].get<double>(),
+              report.colors[kTextSecondary].GetContrastWithColor(report.colors[kBackground]));
+}
+
+TEST(ReportTest, FailureIsFileAndErrorOnly) {
+    ImageReport report;
+    report.file = "bad \"file\".jpg";
+    report.error = "truncated JPEG data";
+    const nlohmann::ordered_json json = reportToJson(report);
+    EXPECT_EQ(json.dump(), R"({"file":"bad \"file\".jpg","error":"truncated JPEG data"})");
+    EXPECT_EQ(reportToText(report), "bad \"file\".jpg: error: truncated JPEG data\n");
+}
+
+TEST(ReportTest, TextListsEveryColourWithHexAndContrast) {
+    ImageReport report = sampleReport();
+    report.colors[kBackground] = TRColor::kWhite;
+    report.colors[kTextPrimary] = TRColor::kBlack;
+    const std::string text = reportToText(report);
+    EXPECT_EQ(text.rfind("art/cover.png: 640 x 480 pixels\n", 0), 0u) << text;
+    for (size_t i = 0; i < kColorNames.size(); ++i) {
+        EXPECT_NE(text.find(std::string(kColorNames[i]) + " "), std::string::npos)
+            << kColorNames[i];
+        EXPECT_NE(text.find(hexString(report.colors[i])), std::string::npos);
+    }
+    // White against black is 20.9999997 with single-precision constants.
+    EXPECT_NE(text.find("#000000    21.00:1"), std::string::npos) << text;
+    EXPECT_NE(text.find("valid: yes; background dark, primary text light, secondary text dark"),
+              std::string::npos)
+        << text;
+}
+
+} // namespace
+} // namespace zvui
+
+namespace zvui {
+namespace {
+
+TEST(ReportTest, FileNamesThatAreNotUTF8StillGiveValidJson) {
+    ImageReport report;
+    report.file = "caf\xE9.png";
+    report.error = "No such file or directory";
+    const std::string text = dumpJson(reportToJson(report), -1);
+    EXPECT_EQ(text, "{\"file\":\"caf\xEF\xBF\xBD.png\",\"error\":\"No such file or directory\"}");
+    EXPECT_TRUE(nlohmann::json::parse(text).is_object());
+}
+
+} // namespace
+} // namespace zvui

@@ -1,0 +1,71 @@
+#include "Runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+namespace zvui {
+namespace {
+
+TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
+    std::vector<InputItem> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back({"img" + std::to_string(i), {}});
+    items[5].error = "No such file or directory";
+    items[17].path = "throws";
+    items[23].path = "oom";
+    for (unsigned jobs : {1u, 3u, 16u, 100u}) {
+        std::atomic<int> calls{0};
+        const AnalyzeFunction analyze = [&](const InputItem& item) {
+            ++calls;
+            // Early items take longest, so later ones finish first.
+            const int n = item.path.size() > 3 ? std::atoi(item.path.c_str() + 3) : 0;
+            std::this_thread::sleep_for(std::chrono::microseconds((40 - n) * 50));
+            if (item.path == "throws") throw std::runtime_error("decoder exploded");
+            if (item.path == "oom") throw std::bad_alloc();
+            ImageReport report;
+            report.width = static_cast<uint64_t>(n);
+            return report;
+        };
+        std::vector<ImageReport> out;
+        std::vector<size_t> indices;
+        const size_t failures = runInOrder(items, jobs, analyze, [&](size_t i, ImageReport&& r) {
+            indices.push_back(i);
+            out.push_back(std::move(r));
+        });
+        EXPECT_EQ(failures, 3u) << jobs;
+        EXPECT_EQ(calls.load(), 39) << jobs; // not for the item that already failed
+        ASSERT_EQ(out.size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(indices[i], i);
+            EXPECT_EQ(out[i].file, items[i].path) << jobs;
+        }
+        EXPECT_EQ(out[5].error, "No such file or directory");
+        EXPECT_EQ(out[17].error, "decoder exploded");
+        EXPECT_EQ(out[23].error, "out of memory");
+        EXPECT_EQ(out[39].width, 39u);
+        EXPECT_TRUE(out[39].ok());
+    }
+}
+
+TEST(RunnerTest, NoItemsEmitNothing) {
+    bool called = false;
+    EXPECT_EQ(runInOrder(
+                  {}, 4, [](const InputItem&) { return ImageReport{}; },
+                  [&](size_t, ImageReport&&) { called = true; }),
+              0u);
+    EXPECT_FALSE(called);
+}
+
+TEST(RunnerTest, ProgressLineSaysDoneTotalRateAndTimeLeft) {
+    EXPECT_EQ(ProgressLine::format(0, 10, 0), "0/10 images");
+    EXPECT_EQ(ProgressLine::format(4, 10, 2), "4/10 images, 2.0 images/s, 3 s left");
+    EXPECT_EQ(ProgressLine::format(10, 10, 4), "10/10 images, 2.5 images/s, 0 s left");
+}
+
+} // namespace
+} // namespace zvui

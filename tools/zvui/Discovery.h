@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zvui {
+
+// One image to analyse, or a path that yields none, with the reason.
+struct InputItem {
+    std::string path;  // as given, or as found below a folder that was given
+    std::string error; // empty when the path is to be analysed
+};
+
+// Whether the file name ends in .png, .jpg, .jpeg, .jpe or .webp, in any case.
+bool hasImageExtension(const std::string& path);
+
+// Expands the paths given on the command line, in order. A regular file is taken as it is,
+// whatever its name. A folder is searched recursively (symbolic links to folders are not
+// followed) for regular files with an image extension, sorted by path; other files are skipped.
+// Paths that are missing, unreadable, or neither a regular file nor a folder (named pipes,
+// devices, sockets) become items with an error, and so does a folder that holds no image. Only
+// stat() and directory reads are used: no file is opened.
+std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths);
+
+// Reads a whole regular file. The file is opened without blocking and checked with fstat()
+// before anything is read, so a path replaced by a pipe or device since discovery is refused
+// too. Returns an empty string on success, else the reason.
+std::string readRegularFile(const std::string& path, std::vector<uint8_t>& contents);
+
+} // namespace zvui

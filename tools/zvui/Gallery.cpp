@@ -1,0 +1,218 @@
+#include "Gallery.h"
+
+#include "Thumbnail.h"
+
+#include <cstdio>
+
+namespace zvui {
+namespace {
+
+constexpr std::string_view kStyle = R"CSS(
+:root { color-scheme: light; }
+* { box-sizing: border-box; }
+body { margin: 0; background: #ebeae6; color: #1d1d1f;
+  font-family: "Inter", "Helvetica Neue", "DejaVu Sans", "Liberation Sans", Arial, sans-serif;
+  -webkit-font-smoothing: antialiased; }
+header.page { padding: 28px 40px 8px; }
+header.page h1 { margin: 0; font-size: 26px; font-weight: 700; letter-spacing: -0.01em; }
+header.page p { margin: 6px 0 0; color: #5c5c60; font-size: 14px; }
+main { display: grid; grid-template-columns: repeat(auto-fill, minmax(640px, 1fr)); gap: 28px;
+  padding: 20px 40px 48px; }
+.card { border-radius: 14px; overflow: hidden; background: #fff;
+  box-shadow: 0 1px 2px rgba(0,0,0,.08), 0 8px 24px rgba(0,0,0,.10); }
+.hero { display: flex; height: 280px; background: var(--bg); }
+.art { flex: none; width: 280px; height: 280px; display: flex; align-items: center;
+  justify-content: center; padding: 20px; }
+.art img { display: block; max-width: 100%; max-height: 100%; border-radius: 6px;
+  box-shadow: 0 6px 18px var(--ps); }
+.panel { flex: 1; min-width: 0; padding: 30px 28px 24px 8px; display: flex;
+  flex-direction: column; }
+.kicker { margin: 0 0 8px; font-size: 12px; font-weight: 700; letter-spacing: .12em;
+  text-transform: uppercase; color: var(--pa); text-shadow: 0 1px 2px var(--pas); }
+.title { margin: 0; font-size: 30px; line-height: 1.1; font-weight: 700; color: var(--p);
+  text-shadow: 0 1px 3px var(--ps); overflow-wrap: anywhere; }
+.subtitle { margin: 8px 0 0; font-size: 15px; color: var(--s); text-shadow: 0 1px 2px var(--ss);
+  overflow-wrap: anywhere; }
+.subtitle.small { margin-top: 4px; font-size: 13px; }
+.lines { margin: auto 0 0; padding: 0; list-style: none; font-size: 13px; }
+.lines li { display: flex; justify-content: space-between; gap: 12px; padding: 5px 0; }
+.lines .a { color: var(--pa); text-shadow: 0 1px 2px var(--pas); }
+.lines .c { color: var(--sa); text-shadow: 0 1px 2px var(--sas); }
+.lines .b { color: var(--sa); text-shadow: 0 1px 2px var(--sas); white-space: nowrap; }
+.actions { display: flex; gap: 10px; margin-top: 14px; }
+.button { font-size: 13px; font-weight: 700; padding: 7px 16px; border-radius: 999px;
+  background: var(--p); color: var(--bg); }
+.button.secondary { background: transparent; color: var(--s);
+  box-shadow: inset 0 0 0 1.5px var(--s); }
+.swatches { border-top: 1px solid rgba(0,0,0,.08); display: grid; grid-template-columns: repeat(3, 1fr); gap: 10px 14px;
+  padding: 16px 20px 18px; }
+.swatch { display: flex; align-items: center; gap: 10px; min-width: 0; }
+.chip { flex: none; width: 34px; height: 34px; border-radius: 8px;
+  box-shadow: inset 0 0 0 1px rgba(0,0,0,.2);
+  background-image: linear-gradient(45deg, #ccc 25%, transparent 25%, transparent 75%, #ccc 75%),
+    linear-gradient(45deg, #ccc 25%, transparent 25%, transparent 75%, #ccc 75%);
+  background-size: 10px 10px; background-position: 0 0, 5px 5px; position: relative; }
+.chip i { position: absolute; inset: 0; border-radius: 8px; box-shadow: inset 0 0 0 1px rgba(0,0,0,.2); }
+.swatch .text { min-width: 0; }
+.swatch .name, .swatch .value { display: block; }
+.swatch .name { font-size: 11px; color: #5c5c60; white-space: nowrap; overflow: hidden;
+  text-overflow: ellipsis; }
+.swatch .value { font: 600 12px/1.4 "DejaVu Sans Mono", "Liberation Mono", monospace; }
+.swatch .ratio { font-weight: 400; color: #5c5c60; }
+.failed .hero { background: repeating-linear-gradient(135deg, #f3f1ee 0 14px, #ebe8e4 14px 28px); }
+.failed .title { color: #1d1d1f; text-shadow: none; font-size: 22px; }
+.failed .subtitle { color: #b3261e; text-shadow: none; }
+.failed .kicker { color: #8a8a8e; text-shadow: none; }
+.failed .art { color: #8a8a8e; font-size: 56px; }
+)CSS";
+
+struct SwatchLabel {
+    ColorIndex index;
+    const char* label;
+    const char* var;
+};
+
+constexpr SwatchLabel kSwatches[] = {
+    {kBackground, "background", "bg"},
+    {kTextPrimary, "primary", "p"},
+    {kTextSecondary, "secondary", "s"},
+    {kTextPrimaryAlternate, "primary alternate", "pa"},
+    {kTextSecondaryAlternate, "secondary alternate", "sa"},
+    {kTextPrimaryShadow, "primary shadow", "ps"},
+    {kTextSecondaryShadow, "secondary shadow", "ss"},
+    {kTextPrimaryAlternateShadow, "primary alternate shadow", "pas"},
+    {kTextSecondaryAlternateShadow, "secondary alternate shadow", "sas"},
+};
+
+std::string baseName(const std::string& path) {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    return name;
+}
+
+std::string ratioText(double ratio) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f:1", ratio);
+    return buffer;
+}
+
+void appendFailedCard(std::string& html, const ImageReport& report) {
+    html += "<article class=\"card failed\">\n<div class=\"hero\">\n"
+            "<div class=\"art\" aria-hidden=\"true\">&#x26A0;</div>\n<div class=\"panel\">\n"
+            "<p class=\"kicker\">Could not be analysed</p>\n<h2 class=\"title\">";
+    html += escapeHTML(baseName(report.file));
+    html += "</h2>\n<p class=\"subtitle\">";
+    html += escapeHTML(report.error);
+    html += "</p>\n<ul class=\"lines\"><li><span class=\"a\">";
+    html += escapeHTML(report.file);
+    html += "</span></li></ul>\n</div>\n</div>\n</article>\n";
+}
+
+void appendCard(std::string& html, const ImageReport& report) {
+    html += "<article class=\"card\" style=\"";
+    for (const SwatchLabel& swatch : kSwatches) {
+        html += "--";
+        html += swatch.var;
+        html += ':';
+        html += hexString(report.colors[swatch.index]);
+        html += ';';
+    }
+    html += "\">\n<div class=\"hero\">\n<div class=\"art\">";
+    const std::string uri =
+        report.thumbnailURI.empty() ? thumbnailDataURI(report.thumbnail) : report.thumbnailURI;
+    if (!uri.empty()) {
+        html += "<img alt=\"\" src=\"" + uri + "\">";
+    }
+    html += "</div>\n<div class=\"panel\">\n<p class=\"kicker\">";
+    html += std::to_string(report.width) + " &#xD7; " + std::to_string(report.height);
+    html += report.isBackgroundLight ? " &#xB7; light background" : " &#xB7; dark background";
+    html += "</p>\n<h2 class=\"title\">";
+    html += escapeHTML(baseName(report.file));
+    html += "</h2>\n<p class=\"subtitle\">";
+    html += escapeHTML(report.file);
+    html += "</p>\n<p class=\"subtitle small\">contrast: primary " +
+            ratioText(contrastWithBackground(report, kTextPrimary)) + " &#xB7; secondary " +
+            ratioText(contrastWithBackground(report, kTextSecondary)) + "</p>\n";
+    html += "<ul class=\"lines\">\n";
+    html += "<li><span class=\"a\">Alternate primary line</span><span class=\"b\">" +
+            ratioText(contrastWithBackground(report, kTextPrimaryAlternate)) + "</span></li>\n";
+    html += "<li><span class=\"c\">Alternate secondary line</span><span class=\"b\">" +
+            ratioText(contrastWithBackground(report, kTextSecondaryAlternate)) + "</span></li>\n";
+    html += "</ul>\n<div class=\"actions\"><span class=\"button\">Play</span>"
+            "<span class=\"button secondary\">Details</span></div>\n</div>\n</div>\n";
+    html += "<div class=\"swatches\">\n";
+    for (const SwatchLabel& swatch : kSwatches) {
+        const std::string hex = hexString(report.colors[swatch.index]);
+        html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
+                "\"></i></span><span class=\"text\"><span class=\"name\">" +
+                std::string(swatch.label) + "</span><span class=\"value\">" + hex;
+        if (swatch.index != kBackground) {
+            html += " <span class=\"ratio\">" +
+                    ratioText(contrastWithBackground(report, swatch.index)) + "</span>";
+        }
+        html += "</span></span></div>\n";
+    }
+    html += "</div>\n</article>\n";
+}
+
+} // namespace
+
+std::string escapeHTML(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string galleryHTML(const std::vector<ImageReport>& reports, std::string_view version) {
+    size_t failed = 0;
+    for (const ImageReport& report : reports)
+        failed += report.ok() ? 0 : 1;
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<title>zvui gallery</title>\n<style>";
+    html += kStyle;
+    html += "</style>\n</head>\n<body>\n<header class=\"page\">\n<h1>Artwork colours</h1>\n<p>";
+    html += std::to_string(reports.size()) + (reports.size() == 1 ? " image" : " images");
+    if (failed > 0) html += ", " + std::to_string(failed) + " not analysed";
+    html += " &#xB7; background, text, alternate and shadow colours with contrast against the "
+            "background &#xB7; zvui ";
+    html += escapeHTML(version);
+    html += "</p>\n</header>\n<main>\n";
+    for (const ImageReport& report : reports) {
+        if (report.ok()) {
+            appendCard(html, report);
+        } else {
+            appendFailedCard(html, report);
+        }
+    }
+    html += "</main>\n</body>\n</html>\n";
+    return html;
+}
+
+} // namespace zvui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Report.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvui {
+
+// Replaces & < > " ' with character references, so the text is safe in element content and in
+// quoted attribute values.
+std::string escapeHTML(std::string_view text);
+
+// One self-contained HTML page (no external resources) with a card per report, in order: the
+// thumbnail beside a panel in the background colour carrying a title, subtitle and further lines
+// in the text colours with their shadows, then the nine colours as labelled swatches with hex
+// values and contrast ratios. A failed report gets a card that gives the reason.
+std::string galleryHTML(const std::vector<ImageReport>& reports, std::string_view version);
+
+} // namespace zvui

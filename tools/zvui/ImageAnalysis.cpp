@@ -1,0 +1,126 @@
+#include "ImageAnalysis.h"
+
+#include "Discovery.h"
+#include "Thumbnail.h"
+
+#include <ZVUIUtil/Image/UIImageAdditions.h>
+#include <ZVUIUtil/Image/ZVUIImageColorAnalyzer.h>
+#include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/ImageIO.h>
+#include <ZVUIUtil/Platform/UIImage.h>
+#include <ZVUIUtil/Utility/AnalyzedImageColors.h>
+#include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
+#include <ZVUIUtil/Utility/ImageAnalyzer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvui {
+namespace {
+
+// The upright image scaled to fit thumbnailSide (never enlarged), in sRGB, straight alpha.
+Thumbnail makeThumbnail(CGImageRef upright, uint32_t side) {
+    Thumbnail thumbnail;
+    const size_t width = CGImageGetWidth(upright);
+    const size_t height = CGImageGetHeight(upright);
+    if (width == 0 || height == 0 || side == 0) return thumbnail;
+    const double scale =
+        std::min(1.0, static_cast<double>(side) / static_cast<double>(std::max(width, height)));
+    const auto w =
+        static_cast<uint32_t>(std::max(1.0, std::round(static_cast<double>(width) * scale)));
+    const auto h =
+        static_cast<uint32_t>(std::max(1.0, std::round(static_cast<double>(height) * scale)));
+    CFHolder<CGContext> context(CGBitmapContextCreate(
+        nullptr, w, h, 8, size_t{w} * 4, CGColorSpaceGetSRGB(), kCGImageAlphaPremultipliedLast));
+    if (!context) return thumbnail;
+    CGContextDrawImage(context.get(),
+                       CGRect{{0, 0}, {static_cast<double>(w), static_cast<double>(h)}}, upright);
+    const auto* pixels = static_cast<const uint8_t*>(CGBitmapContextGetData(context.get()));
+    thumbnail.width = w;
+    thumbnail.height = h;
+    thumbnail.rgba.resize(size_t{w} * h * 4);
+    for (size_t i = 0; i < size_t{w} * h; ++i) {
+        const uint8_t* p = pixels + i * 4;
+        uint8_t* q = thumbnail.rgba.data() + i * 4;
+        const unsigned alpha = p[3];
+        for (int c = 0; c < 3; ++c) {
+            q[c] = alpha == 0
+                       ? 0
+                       : static_cast<uint8_t>(std::min(255u, (p[c] * 255u + alpha / 2) / alpha));
+        }
+        q[3] = static_cast<uint8_t>(alpha);
+    }
+    return thumbnail;
+}
+
+} // namespace
+
+uint64_t defaultMaxPixels() {
+    return kZVImageDefaultMaxPixels;
+}
+
+ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options) {
+    ImageReport report;
+    report.file = path;
+    std::vector<uint8_t> bytes;
+    if (std::string error = readRegularFile(path, bytes); !error.empty()) {
+        report.error = std::move(error);
+        return report;
+    }
+    ZVImageDecodeOptions decodeOptions;
+    decodeOptions.maxPixels = options.maxPixels;
+    const UIImageLoadResult loaded = UIImage::loadData(bytes.data(), bytes.size(), decodeOptions);
+    bytes = {};
+    if (!loaded || !loaded.image) {
+        report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
+        return report;
+    }
+    const std::shared_ptr<UIImage>& image = loaded.image;
+    const CGSize size = image->size();
+    report.width = static_cast<uint64_t>(std::llround(size.width * image->scale()));
+    report.height = static_cast<uint64_t>(std::llround(size.height * image->scale()));
+
+    const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image);
+    if (!square) {
+        report.error = "its square version cannot be made (too large for an image context)";
+        return report;
+    }
+    const CFHolder<CGContext> context(ZVUIImageColorAnalyzer::createContextForImage(square));
+    if (!context) {
+        report.error = "it cannot be drawn into the analysis bitmap";
+        return report;
+    }
+    AnalyzedImageColors colors;
+    if (!AnalyzeImagePlease(context.get(), colors)) {
+        report.error = "the analysis engine declined it";
+        return report;
+    }
+    report.colors[kBackground] = colors.backgroundColor;
+    report.colors[kTextPrimary] = colors.textPrimaryColor;
+    report.colors[kTextSecondary] = colors.textSecondaryColor;
+    report.colors[kTextPrimaryAlternate] = colors.textPrimaryAlternateColor;
+    report.colors[kTextSecondaryAlternate] = colors.textSecondaryAlternateColor;
+    report.colors[kTextPrimaryShadow] = colors.textPrimaryShadowColor;
+    report.colors[kTextSecondaryShadow] = colors.textSecondaryShadowColor;
+    report.colors[kTextPrimaryAlternateShadow] = colors.textPrimaryAlternateShadowColor;
+    report.colors[kTextSecondaryAlternateShadow] = colors.textSecondaryAlternateShadowColor;
+    report.borderMarginPercentage = colors.borderMarginPercentage;
+    report.isValid = colors.isValid;
+    report.isBackgroundLight = colors.isBackgroundLight;
+    report.isTextPrimaryLight = colors.isTextPrimaryLight;
+    report.isTextSecondaryLight = colors.isTextSecondaryLight;
+    report.hasBorderMargin = colors.hasBorderMargin;
+
+    if (options.makeThumbnail) {
+        const CFHolder<CGImage> upright(ZVImageCreateUpright(
+            image->CGImage(), UIImageOrientationToEXIF(image->imageOrientation())));
+        if (upright) {
+            // Encoded here, on the worker thread, so that only the compressed form is kept.
+            report.thumbnailURI =
+                thumbnailDataURI(makeThumbnail(upright.get(), options.thumbnailSide));
+        }
+    }
+    return report;
+}
+
+} // namespace zvui

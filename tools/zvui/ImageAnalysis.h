@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Report.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zvui {
+
+// The decoder's default pixel limit.
+uint64_t defaultMaxPixels();
+
+struct AnalysisOptions {
+    uint64_t maxPixels = defaultMaxPixels(); // the decoder's pixel limit; 0 lifts it
+    bool makeThumbnail = false;              // also make a thumbnail for the gallery
+    uint32_t thumbnailSide = 320;            // the thumbnail's longer side, in pixels
+};
+
+// Runs the library's own path on one file: read it (a regular file only), decode it into a
+// UIImage, take its square version (zv_squareImage), draw that into the analysis bitmap
+// (ZVUIImageColorAnalyzer::createContextForImage) and run AnalyzeImagePlease. The report holds
+// the engine's full record and the displayed size, or the reason it failed. Safe to call from
+// several threads at once.
+ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options);
+
+} // namespace zvui

@@ -1,0 +1,148 @@
+#include "Runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+
+namespace zvui {
+namespace {
+
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+ImageReport analyzeOne(const InputItem& item, const AnalyzeFunction& analyze) {
+    if (!item.error.empty()) {
+        ImageReport report;
+        report.file = item.path;
+        report.error = item.error;
+        return report;
+    }
+    ImageReport report;
+    try {
+        report = analyze(item);
+    } catch (const std::bad_alloc&) {
+        report = ImageReport{};
+        report.error = "out of memory";
+    } catch (const std::exception& e) {
+        report = ImageReport{};
+        report.error = e.what();
+    } catch (...) {
+        report = ImageReport{};
+        report.error = "unexpected failure";
+    }
+    report.file = item.path;
+    return report;
+}
+
+} // namespace
+
+ProgressLine::ProgressLine(FILE* stream, size_t total, bool enabled)
+    : stream_(stream), total_(total), enabled_(enabled), start_(nowSeconds()) {}
+
+std::string ProgressLine::format(size_t done, size_t total, double seconds) {
+    char line[128];
+    if (done == 0 || seconds <= 0) {
+        std::snprintf(line, sizeof line, "%zu/%zu images", done, total);
+        return line;
+    }
+    const double rate = static_cast<double>(done) / seconds;
+    const double left = static_cast<double>(total - std::min(done, total)) / rate;
+    std::snprintf(line, sizeof line, "%zu/%zu images, %.1f images/s, %.0f s left", done, total,
+                  rate, left);
+    return line;
+}
+
+void ProgressLine::update(size_t done) {
+    if (!enabled_) return;
+    // At most ten redraws a second, and always the last.
+    const double now = nowSeconds();
+    if (drawn_ && done < total_ && now - lastDraw_ < 0.1) return;
+    lastDraw_ = now;
+    std::fprintf(stream_, "\r\033[Kzvui: %s", format(done, total_, now - start_).c_str());
+    std::fflush(stream_);
+    drawn_ = true;
+}
+
+void ProgressLine::finish() {
+    if (!enabled_ || !drawn_) return;
+    std::fputs("\r\033[K", stream_);
+    std::fflush(stream_);
+    drawn_ = false;
+}
+
+size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
+                  const AnalyzeFunction& analyze, const EmitFunction& emit,
+                  ProgressLine* progress) {
+    size_t failures = 0;
+    const size_t total = items.size();
+    if (progress) progress->update(0);
+    auto deliver = [&](size_t index, ImageReport&& report) {
+        if (!report.ok()) ++failures;
+        emit(index, std::move(report));
+    };
+    const size_t threads = std::min<size_t>(std::max(jobs, 1u), total);
+    if (threads <= 1) {
+        for (size_t i = 0; i < total; ++i) {
+            deliver(i, analyzeOne(items[i], analyze));
+            if (progress) progress->update(i + 1);
+        }
+        if (progress) progress->finish();
+        return failures;
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::vector<std::optional<ImageReport>> results(total);
+    std::atomic<size_t> next{0};
+    size_t done = 0;
+    auto worker = [&] {
+        for (;;) {
+            const size_t index = next.fetch_add(1);
+            if (index >= total) return;
+            ImageReport report = analyzeOne(items[index], analyze);
+            {
+                std::lock_guard lock(mutex);
+                results[index] = std::move(report);
+                ++done;
+            }
+            ready.notify_one();
+        }
+    };
+    std::vector<std::jthread> pool;
+    pool.reserve(threads);
+    for (size_t i = 0; i < threads; ++i)
+        pool.emplace_back(worker);
+
+    size_t emitted = 0;
+    while (emitted < total) {
+        std::optional<ImageReport> report;
+        size_t doneNow;
+        {
+            std::unique_lock lock(mutex);
+            ready.wait_for(lock, std::chrono::milliseconds(250),
+                           [&] { return results[emitted].has_value(); });
+            doneNow = done;
+            if (results[emitted]) {
+                report = std::move(results[emitted]);
+                results[emitted].reset();
+            }
+        }
+        if (progress) progress->update(doneNow);
+        if (report) {
+            deliver(emitted, std::move(*report));
+            ++emitted;
+        }
+    }
+    if (progress) progress->finish();
+    return failures;
+}
+
+} // namespace zvui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Discovery.h"
+#include "Report.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace zvui {
+
+// Turns one input into its report. Called from several threads at once; it must not throw
+// (exceptions that escape are turned into an error report).
+using AnalyzeFunction = std::function<ImageReport(const InputItem&)>;
+
+// Receives each report once, on the calling thread, in input order.
+using EmitFunction = std::function<void(size_t index, ImageReport&& report)>;
+
+// A "done/total, images per second, time left" line, redrawn in place on a terminal.
+class ProgressLine {
+public:
+    // Draws nothing unless `enabled`.
+    ProgressLine(FILE* stream, size_t total, bool enabled);
+    void update(size_t done);
+    // Clears the line.
+    void finish();
+
+    // The line for `done` of `total` after `seconds`.
+    static std::string format(size_t done, size_t total, double seconds);
+
+private:
+    FILE* stream_;
+    size_t total_;
+    bool enabled_;
+    bool drawn_ = false;
+    double start_;
+    double lastDraw_ = 0;
+};
+
+// Analyses the items on `jobs` threads (1 runs them on the calling thread) and emits each report
+// in input order as soon as it and all before it are done. Items that already carry an error are
+// reported without calling `analyze`. Returns the number of reports that carry an error.
+size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
+                  const AnalyzeFunction& analyze, const EmitFunction& emit,
+                  ProgressLine* progress = nullptr);
+
+} // namespace zvui

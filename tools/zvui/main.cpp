@@ -1,0 +1,164 @@
+// zvui: analyses artwork files with the library and prints their colours, or lays them out as an
+// HTML gallery.
+#include "Discovery.h"
+#include "Gallery.h"
+#include "ImageAnalysis.h"
+#include "Report.h"
+#include "Runner.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOK = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct CommonOptions {
+    std::vector<std::string> paths;
+    unsigned jobs = 0;
+    bool quiet = false;
+    uint64_t maxPixels = zvui::defaultMaxPixels();
+};
+
+void addCommonOptions(CLI::App* command, CommonOptions& options) {
+    command->add_option("paths", options.paths, "Image files (PNG, JPEG, WebP) or folders")
+        ->required()
+        ->type_name("PATH");
+    command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel")
+        ->check(CLI::Range(1u, 1024u))
+        ->default_str("the number of cores");
+    command->add_flag("-q,--quiet", options.quiet, "No progress line");
+    command
+        ->add_option("--max-pixels", options.maxPixels,
+                     "Refuse images with more pixels than this (0 lifts the limit)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+}
+
+unsigned effectiveJobs(unsigned jobs) {
+    if (jobs > 0) return jobs;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? cores : 1;
+}
+
+void reportFailure(const zvui::ImageReport& report) {
+    std::fprintf(stderr, "zvui: %s: %s\n", report.file.c_str(), report.error.c_str());
+}
+
+// Runs the analysis over the inputs, handing each report to `emit` in input order.
+size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions& options,
+                  bool thumbnails, const zvui::EmitFunction& emit) {
+    zvui::AnalysisOptions analysis;
+    analysis.maxPixels = options.maxPixels;
+    analysis.makeThumbnail = thumbnails;
+    zvui::ProgressLine progress(stderr, items.size(),
+                                !options.quiet && items.size() > 1 && isatty(STDERR_FILENO));
+    const bool sharedTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+    return zvui::runInOrder(
+        items, effectiveJobs(options.jobs),
+        [&](const zvui::InputItem& item) { return zvui::analyzeImageFile(item.path, analysis); },
+        [&](size_t index, zvui::ImageReport&& report) {
+            if (sharedTerminal || !report.ok()) progress.finish();
+            if (!report.ok()) reportFailure(report);
+            emit(index, std::move(report));
+        },
+        &progress);
+}
+
+bool writeAll(FILE* stream, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Finds the background, text, alternate and shadow colours that read well with "
+                 "each piece of artwork.",
+                 "zvui"};
+    app.set_version_flag("--version", std::string("zvui ") + ZVUI_VERSION);
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 when every image was analysed, 1 when any failed, 2 for a usage "
+               "error.");
+
+    CommonOptions analyzeOptions;
+    std::string format;
+    CLI::App* analyze = app.add_subcommand(
+        "analyze", "Print each image's colours, flags and contrasts (JSON or text)");
+    addCommonOptions(analyze, analyzeOptions);
+    analyze
+        ->add_option("--format", format,
+                     "json (one indented object; the default for one image), jsonl (one object "
+                     "per line; the default for several) or text")
+        ->check(CLI::IsMember({"json", "jsonl", "text"}));
+
+    CommonOptions galleryOptions;
+    std::string output;
+    CLI::App* gallery =
+        app.add_subcommand("gallery", "Write a self-contained HTML page with a card per image");
+    addCommonOptions(gallery, galleryOptions);
+    gallery->add_option("-o,--output", output, "The HTML file to write")
+        ->required()
+        ->type_name("FILE.html");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitOK : kExitUsage;
+    }
+
+    if (analyze->parsed()) {
+        const std::vector<zvui::InputItem> items = zvui::discoverInputs(analyzeOptions.paths);
+        if (format.empty()) format = items.size() == 1 ? "json" : "jsonl";
+        // Several images as json make one array, so that the output stays one JSON document.
+        const bool array = format == "json" && items.size() != 1;
+        if (array) writeAll(stdout, "[\n");
+        const size_t failures =
+            analyzeAll(items, analyzeOptions, false, [&](size_t index, zvui::ImageReport&& report) {
+                std::string text;
+                if (format == "text") {
+                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report);
+                } else if (format == "json") {
+                    text = (index > 0 ? ",\n" : "") + zvui::dumpJson(zvui::reportToJson(report), 2);
+                    if (!array) text += "\n";
+                } else {
+                    text = zvui::dumpJson(zvui::reportToJson(report), -1) + "\n";
+                }
+                writeAll(stdout, text);
+            });
+        if (array) writeAll(stdout, items.empty() ? "]\n" : "\n]\n");
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "zvui: standard output: %s\n", std::strerror(errno));
+            return kExitFailed;
+        }
+        return failures == 0 ? kExitOK : kExitFailed;
+    }
+
+    std::vector<zvui::ImageReport> reports;
+    const std::vector<zvui::InputItem> items = zvui::discoverInputs(galleryOptions.paths);
+    const size_t failures =
+        analyzeAll(items, galleryOptions, true, [&](size_t, zvui::ImageReport&& report) {
+            reports.push_back(std::move(report));
+        });
+    const std::string html = zvui::galleryHTML(reports, ZVUI_VERSION);
+    FILE* file = std::fopen(output.c_str(), "wb");
+    bool written = file && writeAll(file, html);
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) {
+        std::fprintf(stderr, "zvui: %s: %s\n", output.c_str(), std::strerror(errno));
+        return kExitFailed;
+    }
+    if (!galleryOptions.quiet) {
+        std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n", output.c_str(),
+                     reports.size(), failures);
+    }
+    return failures == 0 ? kExitOK : kExitFailed;
+}
