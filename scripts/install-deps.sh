@@ -4,7 +4,7 @@ set -euo pipefail
 sudo=""
 if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang libclang-rt-14-dev valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
   liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev
   nlohmann-json3-dev libcli11-dev

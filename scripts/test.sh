@@ -2,7 +2,9 @@
 # Installs what the build needs, then configures, builds and runs the whole test suite three times:
 # in the normal build, in the AddressSanitizer + UndefinedBehaviorSanitizer build, and in the
 # ThreadSanitizer build (which covers the tests that use the library from several threads at once).
-# Any sanitizer report fails the run.
+# Then Valgrind's memcheck runs the decoder tests (hostile files included) and the tool over the
+# samples (uninitialised reads and leaks), and each fuzz target runs for 30 seconds
+# (scripts/fuzz.sh). Any sanitizer or memcheck report, or a crash, fails the run.
 # ZVUI_SKIP_INSTALL=1 skips the package installation; ZVUI_JOBS sets the build parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,4 +28,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined -DZVUI_BUILD_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread -DZVUI_BUILD_BENCH=OFF
-echo "== all test suites passed"
+echo "== valgrind: decoders on good and hostile files, the tool on the samples"
+memcheck=(valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect
+          --error-exitcode=1)
+# (memcheck brings its own operator new, so the tests that fail allocations do not run here)
+"${memcheck[@]}" build/tests/zvuiutil_tests --gtest_brief=1 \
+  --gtest_filter='ImageIO*:-*AllocationFailures*'
+if [ -x build/tools/zvui/zvui ]; then
+  "${memcheck[@]}" build/tools/zvui/zvui analyze samples/ --format jsonl >/dev/null
+fi
+scripts/fuzz.sh
+echo "== all test suites and fuzz runs passed"

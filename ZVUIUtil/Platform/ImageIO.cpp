@@ -2,8 +2,11 @@
 
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -82,6 +85,14 @@ bool premultiply(std::vector<uint8_t>& pixels, size_t channels) {
 
 } // namespace zvimageio
 
+uint64_t ZVImageMaxFileBytes(uint64_t maxPixels) {
+    constexpr uint64_t kBytesPerPixel = 16, kMetadataBytes = 64ull << 20;
+    if (maxPixels == 0 ||
+        maxPixels > (std::numeric_limits<uint64_t>::max() - kMetadataBytes) / kBytesPerPixel)
+        return std::numeric_limits<uint64_t>::max();
+    return maxPixels * kBytesPerPixel + kMetadataBytes;
+}
+
 ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
                                       const ZVImageDecodeOptions& options) {
     using namespace zvimageio;
@@ -102,15 +113,44 @@ ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
         return failure(ZVImageDecodeStatus::cannotReadFile,
                        "cannot read " + path + ": " + std::strerror(error));
     };
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return unreadable(errno);
+    // Opened without blocking, so that a named pipe with no writer cannot stall the call; only
+    // regular files are read (a pipe or a device may never end).
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) return unreadable(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return unreadable(errno);
+    if (S_ISDIR(info.st_mode)) return unreadable(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return failure(ZVImageDecodeStatus::cannotReadFile,
+                       "cannot read " + path + ": not a regular file");
+    // The file is held in memory while it decodes, so the pixel limit bounds its size too.
+    const uint64_t maxBytes = ZVImageMaxFileBytes(options.maxPixels);
+    const auto overLimit = [&](uint64_t size) {
+        return failure(ZVImageDecodeStatus::tooLarge,
+                       "file of " + std::to_string(size) + " bytes is over the limit of " +
+                           std::to_string(maxBytes) + " bytes for " +
+                           std::to_string(options.maxPixels) + " pixels");
+    };
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > maxBytes) return overLimit(size);
     std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(size));
     uint8_t chunk[65536];
     for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return unreadable(errno);
+        }
+        if (got == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) break;
+        if (bytes.size() > maxBytes) return overLimit(bytes.size()); // it grew while read
     }
-    if (std::ferror(file.get())) return unreadable(errno ? errno : EIO);
     return ZVImageDecodeData(bytes.data(), bytes.size(), options);
 }

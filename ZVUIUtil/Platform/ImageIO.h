@@ -52,6 +52,12 @@ struct ZVImageDecodeResult {
 // Decodes the bytes of a file in memory (not kept).
 ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
                                       const ZVImageDecodeOptions& options = {});
-// Reads and decodes a file; a failed read names the path and the system's reason.
+// The largest file ZVImageDecodeFile reads under a pixel limit: 16 bytes a pixel (more than any
+// PNG, JPEG or WebP encoder spends) and 64 MiB of metadata; no limit for 0.
+uint64_t ZVImageMaxFileBytes(uint64_t maxPixels);
+
+// Reads and decodes a regular file; a folder, a pipe, a device or a failed read is cannotReadFile,
+// with a message that names the path and the reason. Opening never waits for a pipe's writer. A
+// file larger than ZVImageMaxFileBytes(options.maxPixels) is tooLarge, refused before it is read.
 ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
                                       const ZVImageDecodeOptions& options = {});

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace zvimageio {
 namespace {
@@ -40,6 +41,23 @@ void onEmitMessage(j_common_ptr cinfo, int level) {
 
 void onOutputMessage(j_common_ptr) {}
 
+// Every scan is a pass over the whole image, so a small file of many scans costs much time; no
+// encoder writes more than a few dozen.
+constexpr int kMaxScans = 500;
+
+struct JPEGProgress {
+    jpeg_progress_mgr manager;
+    JPEGError* error = nullptr;
+};
+
+void onProgress(j_common_ptr cinfo) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number <= kMaxScans) return;
+    auto* error = reinterpret_cast<JPEGProgress*>(cinfo->progress)->error;
+    std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxScans);
+    std::longjmp(error->jump, 1);
+}
+
 // As for PNG: what the decode touches lives outside the frame the error path jumps to.
 struct JPEGState {
     bool refused = false;
@@ -51,6 +69,7 @@ struct JPEGState {
     size_t height = 0;
     std::vector<uint8_t> icc;
     std::vector<uint8_t> pixels;
+    jpeg_progress_mgr* progress = nullptr;
     const ZVImageDecodeOptions* options = nullptr;
     ZVImageDecodeResult* result = nullptr;
 };
@@ -58,7 +77,8 @@ struct JPEGState {
 bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, size_t size,
          JPEGState& state) {
     if (setjmp(error.jump)) return false;
-    jpeg_create_decompress(&cinfo);
+    jpeg_create_decompress(&cinfo); // clears all but the error manager
+    cinfo.progress = state.progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
@@ -80,8 +100,8 @@ bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, s
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength) && icc) {
+        const std::unique_ptr<JOCTET, void (*)(void*)> owned(icc, std::free);
         state.icc.assign(icc, icc + iccLength);
-        std::free(icc);
     }
     state.inverted = state.cmyk && cinfo.saw_Adobe_marker;
     cinfo.out_color_space = gray ? JCS_GRAYSCALE : state.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -154,7 +174,17 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
     error.manager.error_exit = onErrorExit;
     error.manager.emit_message = onEmitMessage;
     error.manager.output_message = onOutputMessage;
-    const bool ok = run(cinfo, error, data, size, state);
+    JPEGProgress progress;
+    progress.manager.progress_monitor = onProgress;
+    progress.error = &error;
+    state.progress = &progress.manager;
+    bool ok = false;
+    try {
+        ok = run(cinfo, error, data, size, state);
+    } catch (...) { // std::bad_alloc from the pixel storage
+        jpeg_destroy_decompress(&cinfo);
+        throw;
+    }
     jpeg_destroy_decompress(&cinfo);
 
     if (state.refused) return result;

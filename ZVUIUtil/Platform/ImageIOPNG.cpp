@@ -101,7 +101,13 @@ ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
         png_destroy_read_struct(&png, nullptr, nullptr);
         throw std::bad_alloc();
     }
-    const bool ok = run(png, info, state);
+    bool ok = false;
+    try {
+        ok = run(png, info, state);
+    } catch (...) { // std::bad_alloc from the pixel storage
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);

@@ -4,6 +4,7 @@
 #include <webp/demux.h>
 
 #include <cstring>
+#include <memory>
 
 namespace zvimageio {
 namespace {
@@ -20,7 +21,9 @@ ZVImageDecodeResult fromStatus(VP8StatusCode status, const char* what) {
 
 // The ICC profile and EXIF orientation of the container, when it has them.
 void readMetadata(const WebPData& data, std::vector<uint8_t>& icc, int& orientation) {
-    WebPDemuxer* demux = WebPDemux(&data);
+    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> owned(WebPDemux(&data),
+                                                                     WebPDemuxDelete);
+    WebPDemuxer* demux = owned.get();
     if (!demux) return;
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
@@ -37,7 +40,6 @@ void readMetadata(const WebPData& data, std::vector<uint8_t>& icc, int& orientat
         orientation = exifOrientation(bytes, size);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
-    WebPDemuxDelete(demux);
 }
 
 } // namespace

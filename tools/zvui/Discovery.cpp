@@ -102,7 +102,8 @@ std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths) {
     return items;
 }
 
-std::string readRegularFile(const std::string& path, std::vector<uint8_t>& contents) {
+std::string readRegularFile(const std::string& path, std::vector<uint8_t>& contents,
+                            uint64_t maxBytes) {
     contents.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errnoText(errno);
@@ -113,6 +114,12 @@ std::string readRegularFile(const std::string& path, std::vector<uint8_t>& conte
     struct stat st;
     if (::fstat(fd, &st) != 0) return errnoText(errno);
     if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+    const auto tooLarge = [&](uint64_t size) {
+        contents.clear();
+        return "file of " + std::to_string(size) + " bytes is over the limit of " +
+               std::to_string(maxBytes) + " bytes";
+    };
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge(uint64_t(st.st_size));
     if (st.st_size > 0) contents.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[1 << 16];
     for (;;) {
@@ -125,6 +132,7 @@ std::string readRegularFile(const std::string& path, std::vector<uint8_t>& conte
             return errnoText(error);
         }
         contents.insert(contents.end(), buffer, buffer + n);
+        if (contents.size() > maxBytes) return tooLarge(contents.size()); // it grew while read
     }
     return {};
 }

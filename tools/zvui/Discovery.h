@@ -25,7 +25,9 @@ std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths);
 
 // Reads a whole regular file. The file is opened without blocking and checked with fstat()
 // before anything is read, so a path replaced by a pipe or device since discovery is refused
-// too. Returns an empty string on success, else the reason.
-std::string readRegularFile(const std::string& path, std::vector<uint8_t>& contents);
+// too. A file larger than `maxBytes` is refused unread. Returns an empty string on success, else
+// the reason.
+std::string readRegularFile(const std::string& path, std::vector<uint8_t>& contents,
+                            uint64_t maxBytes = UINT64_MAX);
 
 } // namespace zvui

@@ -63,7 +63,9 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     ImageReport report;
     report.file = path;
     std::vector<uint8_t> bytes;
-    if (std::string error = readRegularFile(path, bytes); !error.empty()) {
+    // The file is held in memory while it decodes: the pixel limit bounds its size too.
+    if (std::string error = readRegularFile(path, bytes, ZVImageMaxFileBytes(options.maxPixels));
+        !error.empty()) {
         report.error = std::move(error);
         return report;
     }

@@ -1,0 +1,155 @@
+#include <ZVUIUtil/Platform/ImageIO.h>
+
+#include "support/AllocationFaults.h"
+#include "support/HostileFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace {
+
+using zvtest::HostileOutcome;
+
+// The samples folder beside tests/.
+const std::string kSamples = [] {
+    const std::string data = ZVUI_TEST_DATA_DIR;
+    return data.substr(0, data.rfind("/tests/data")) + "/samples";
+}();
+
+ZVImageDecodeStatus statusFor(HostileOutcome outcome) {
+    switch (outcome) {
+    case HostileOutcome::tooLarge:
+        return ZVImageDecodeStatus::tooLarge;
+    case HostileOutcome::unknownFormat:
+        return ZVImageDecodeStatus::unknownFormat;
+    default:
+        return ZVImageDecodeStatus::corrupt;
+    }
+}
+
+// Every hostile file decodes from memory and from a file to the same outcome: an error of the
+// expected kind with a message and no image, or (for damage a codec may tolerate) an image.
+TEST(ImageIOHostile, EveryFileIsAnErrorOrAnImageNeverACrash) {
+    const auto files = zvtest::hostileFiles(kSamples);
+    const std::string path = ::testing::TempDir() + "zvui-hostile";
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const auto r = ZVImageDecodeData(file.bytes.data(), file.bytes.size());
+        if (r) {
+            EXPECT_EQ(file.outcome, HostileOutcome::either);
+            ASSERT_TRUE(r.image);
+            EXPECT_GT(r.image->width * r.image->height, 0u);
+            EXPECT_TRUE(r.message.empty());
+        } else {
+            if (file.outcome != HostileOutcome::either)
+                EXPECT_EQ(r.status, statusFor(file.outcome)) << r.message;
+            else
+                EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << r.message;
+            EXPECT_NE(r.message.find(file.messagePart), std::string::npos) << r.message;
+            EXPECT_FALSE(r.image);
+        }
+        zvtest::writeFile(path, file.bytes);
+        const auto fromFile = ZVImageDecodeFile(path);
+        EXPECT_EQ(fromFile.status, r.status);
+        EXPECT_EQ(fromFile.message, r.message);
+    }
+    std::remove(path.c_str());
+}
+
+// Each scan is a pass over the image: past 500 the file is refused instead of decoded slowly.
+TEST(ImageIOHostile, JPEGScanCountIsLimited) {
+    for (const auto& [scans, ok] : {std::pair{size_t(12), true}, {500, true}, {501, false}}) {
+        SCOPED_TRACE(scans);
+        const auto bytes = zvtest::progressiveJPEG(scans);
+        const auto r = ZVImageDecodeData(bytes.data(), bytes.size());
+        EXPECT_EQ(bool(r), ok) << r.message;
+        if (!ok) {
+            EXPECT_EQ(r.message, "JPEG data is corrupt: more than 500 scans");
+        }
+    }
+}
+
+// Every allocation of a decode, failed in turn: std::bad_alloc leaves the decoder, and the codec's
+// own state is released on the way (the sanitizer build checks for leaks).
+TEST(ImageIOHostile, AllocationFailuresReleaseTheCodecs) {
+    zvtest::PNGSpec png;
+    png.width = png.height = 8;
+    png.raw = zvtest::Bytes(8 * 8 * 3, 90);
+    zvtest::JPEGSpec jpeg;
+    jpeg.progressive = true;
+    const std::pair<const char*, zvtest::Bytes> files[] = {
+        {"png", zvtest::writePNG(png)},
+        {"jpeg", zvtest::writeJPEG(jpeg)},
+        {"webp", zvtest::writeWebP(8, 8, zvtest::Bytes(8 * 8 * 4, 200), true)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const long before = AllocationFaults::count();
+        ASSERT_TRUE(ZVImageDecodeData(bytes.data(), bytes.size()));
+        const long allocations = AllocationFaults::count() - before;
+        ASSERT_GE(allocations, 2);
+        for (long index = 0; index < allocations; ++index) {
+            AllocationFaults faults(index);
+            EXPECT_THROW(ZVImageDecodeData(bytes.data(), bytes.size()), std::bad_alloc) << index;
+        }
+    }
+}
+
+TEST(ImageIOHostile, PathsThatAreNotRegularFilesAreReported) {
+    const std::string folder = ::testing::TempDir() + "zvui-hostile-folder";
+    const std::string pipe = ::testing::TempDir() + "zvui-hostile-pipe";
+    const std::string missing = ::testing::TempDir() + "zvui-hostile-missing.png";
+    ::rmdir(folder.c_str());
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0); // no writer: opening must not wait for one
+    const std::pair<std::string, std::string> cases[] = {
+        {folder, "Is a directory"},
+        {pipe, "not a regular file"},
+        {missing, "No such file or directory"},
+        {"/dev/zero", "not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        const auto r = ZVImageDecodeFile(path);
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::cannotReadFile);
+        EXPECT_EQ(r.message, "cannot read " + path + ": " + reason);
+        EXPECT_FALSE(r.image);
+    }
+    ::rmdir(folder.c_str());
+    ::unlink(pipe.c_str());
+}
+
+// A file is held in memory while it decodes: past 16 bytes a pixel and 64 MiB it is refused
+// unread (here a sparse file of a few gigabytes, which would otherwise be read whole).
+TEST(ImageIOHostile, FileSizeIsBoundedByThePixelLimit) {
+    EXPECT_EQ(ZVImageMaxFileBytes(1000), 16000u + (64u << 20));
+    EXPECT_EQ(ZVImageMaxFileBytes(0), UINT64_MAX);
+    EXPECT_EQ(ZVImageMaxFileBytes(UINT64_MAX / 8), UINT64_MAX);
+    const std::string path = ::testing::TempDir() + "zvui-hostile-sparse.png";
+    const zvtest::Bytes header = zvtest::pngHeader(16, 16);
+    zvtest::writeFile(path, header);
+    const uint64_t limit = ZVImageMaxFileBytes(kZVImageDefaultMaxPixels);
+    ASSERT_EQ(::truncate(path.c_str(), off_t(limit + 1)), 0);
+    auto r = ZVImageDecodeFile(path);
+    EXPECT_EQ(r.status, ZVImageDecodeStatus::tooLarge);
+    EXPECT_EQ(r.message, "file of " + std::to_string(limit + 1) + " bytes is over the limit of " +
+                             std::to_string(limit) + " bytes for 100000000 pixels");
+    // At the limit it is read (and found corrupt), as with the limit lifted.
+    ZVImageDecodeOptions small;
+    small.maxPixels = 1000;
+    ASSERT_EQ(::truncate(path.c_str(), off_t(ZVImageMaxFileBytes(1000))), 0);
+    r = ZVImageDecodeFile(path, small);
+    EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << r.message;
+    ASSERT_EQ(::truncate(path.c_str(), off_t(ZVImageMaxFileBytes(1000) + 1)), 0);
+    EXPECT_EQ(ZVImageDecodeFile(path, small).status, ZVImageDecodeStatus::tooLarge);
+    std::remove(path.c_str());
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Small image files written by the codecs' own encoders into memory, for fixtures and fuzz seeds,
+// and the byte surgery that damages them.
+namespace zvtest {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PNGSpec {
+    uint32_t width = 2, height = 2;
+    int type = 2; // PNG_COLOR_TYPE_RGB
+    int depth = 8;
+    bool interlaced = false;
+    Bytes raw;     // rows as the format stores them (width × samples × depth / 8 bytes each)
+    Bytes palette; // red, green, blue triples
+    Bytes trns;
+};
+Bytes writePNG(const PNGSpec& spec);
+
+struct JPEGSpec {
+    uint32_t width = 8, height = 8;
+    int components = 3; // 1 grey, 3 RGB, 4 CMYK
+    Bytes pixels;       // width × height × components; empty gives a gradient
+    bool progressive = false;
+    int quality = 90;
+    Bytes exif; // APP1 payload, written when not empty
+};
+Bytes writeJPEG(const JPEGSpec& spec);
+
+// RGBA pixels, straight alpha.
+Bytes writeWebP(uint32_t width, uint32_t height, const Bytes& rgba, bool lossless);
+
+// A PNG chunk: length, type, data and CRC.
+Bytes pngChunk(const char type[4], const Bytes& data);
+// The PNG signature followed by an IHDR for width × height, 8-bit RGB.
+Bytes pngHeader(uint32_t width, uint32_t height);
+// zlib-compressed bytes.
+Bytes deflate(const Bytes& data);
+
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, const Bytes& bytes);
+
+} // namespace zvtest
