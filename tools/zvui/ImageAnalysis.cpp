@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace zvui {
 namespace {
@@ -82,6 +83,16 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     report.width = static_cast<uint64_t>(std::llround(size.width * image->scale()));
     report.height = static_cast<uint64_t>(std::llround(size.height * image->scale()));
 
+    // The square version has side x side pixels; the pixel limit bounds it as it bounds the image,
+    // so that a long thin image cannot take gigabytes.
+    const uint64_t side = std::max(report.width, report.height);
+    if (options.maxPixels != 0 && report.width != report.height &&
+        (side > UINT32_MAX || side * side > options.maxPixels)) {
+        report.error = "too large: its square version would have " + std::to_string(side) + " x " +
+                       std::to_string(side) + " pixels, more than the limit of " +
+                       std::to_string(options.maxPixels) + " (--max-pixels)";
+        return report;
+    }
     const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image);
     if (!square) {
         report.error = "its square version cannot be made (too large for an image context)";

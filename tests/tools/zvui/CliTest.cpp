@@ -190,24 +190,46 @@ TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {
 }
 
 TEST_F(CliTest, PixelLimitRefusesLargeImages) {
-    const auto refused = zvui({"analyze", kSamples + "/ladybird.jpg", "--max-pixels", "399999"});
+    // A square image (256 x 256): the decoder's limit alone decides.
+    const auto refused = zvui({"analyze", kSamples + "/emblem-icon.png", "--max-pixels", "65535"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(json::parse(refused.out).contains("error")) << refused.out;
-    const auto allowed = zvui({"analyze", kSamples + "/ladybird.jpg", "--max-pixels", "400000"});
+    const auto allowed = zvui({"analyze", kSamples + "/emblem-icon.png", "--max-pixels", "65536"});
     EXPECT_EQ(allowed.status, 0) << allowed.err;
 }
 
-// 20000 x 1 pixels: its square version (400 million pixels) is more than an image context takes.
+// 20000 x 1 pixels: the image is within the pixel limit, its square version (400 million pixels)
+// is not; with the limit lifted, the image context refuses it.
 TEST_F(CliTest, AnImageTooLongToSquareIsReportedNotCrashed) {
     Thumbnail strip{20000, 1, std::vector<uint8_t>(20000 * 4, 200)};
     const std::vector<uint8_t> png = encodePNG(strip);
     const std::string path = write("strip.png", std::string(png.begin(), png.end()));
-    const auto result = zvui({"analyze", path});
-    EXPECT_EQ(result.status, 1);
-    const json object = json::parse(result.out);
-    EXPECT_EQ(object["error"],
-              "its square version cannot be made (too large for an image context)");
-    EXPECT_EQ(result.err, "zvui: " + path + ": " + object["error"].get<std::string>() + "\n");
+    struct Case {
+        std::vector<std::string> limit;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{},
+         "too large: its square version would have 20000 x 20000 pixels, more than the limit "
+         "of 100000000 (--max-pixels)"},
+        {{"--max-pixels", "0"},
+         "its square version cannot be made (too large for an image context)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"analyze", path};
+        args.insert(args.end(), c.limit.begin(), c.limit.end());
+        const auto result = zvui(args);
+        EXPECT_EQ(result.status, 1);
+        const json object = json::parse(result.out);
+        EXPECT_EQ(object["error"], c.error);
+        EXPECT_EQ(result.err, "zvui: " + path + ": " + c.error + "\n");
+    }
+    // A wide image whose square version fits the limit is analysed.
+    Thumbnail band{400, 100, std::vector<uint8_t>(400 * 100 * 4, 90)};
+    const std::vector<uint8_t> bandPNG = encodePNG(band);
+    const std::string bandPath = write("band.png", std::string(bandPNG.begin(), bandPNG.end()));
+    EXPECT_EQ(zvui({"analyze", bandPath, "--max-pixels", "160000"}).status, 0);
+    EXPECT_EQ(zvui({"analyze", bandPath, "--max-pixels", "159999"}).status, 1);
 }
 
 TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
