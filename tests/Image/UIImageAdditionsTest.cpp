@@ -273,3 +273,35 @@ TEST(UIImageAdditions, TwoThreadsAnalysingOneImageBothGetARecord) {
     EXPECT_TRUE(kept == results[0] || kept == results[1]);
     EXPECT_EQ(attached(image, kZVImageAnalyzedImageColors), kept);
 }
+
+TEST(UIImageAdditions, ManyThreadsAnalysingDifferentImagesGetTheSerialRecords) {
+    constexpr size_t kImages = 24;
+    const auto make = [](size_t n) {
+        return makeImage(30 + n, 20 + 2 * n, [n](size_t x, size_t y) -> Pixel {
+            return {static_cast<uint8_t>(x * 5 + n * 9), static_cast<uint8_t>(y * 7),
+                    static_cast<uint8_t>(n * 10), 255};
+        });
+    };
+    std::vector<std::shared_ptr<ZVUIAnalyzedImageColors>> serial, parallel(kImages);
+    std::vector<std::shared_ptr<UIImage>> images;
+    for (size_t n = 0; n < kImages; ++n) {
+        serial.push_back(zv_analyzeColors(make(n)));
+        images.push_back(make(n));
+    }
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t n = t; n < kImages; n += 6)
+                parallel[n] = zv_analyzeColors(images[n]);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t n = 0; n < kImages; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_NE(parallel[n], nullptr);
+        EXPECT_TRUE(parallel[n]->backgroundColor()->isEqual(*serial[n]->backgroundColor()));
+        EXPECT_TRUE(parallel[n]->textPrimaryColor()->isEqual(*serial[n]->textPrimaryColor()));
+        EXPECT_TRUE(parallel[n]->textSecondaryColor()->isEqual(*serial[n]->textSecondaryColor()));
+        EXPECT_EQ(parallel[n]->isBackgroundLight(), serial[n]->isBackgroundLight());
+    }
+}
