@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const Bytes alpha = shrink(emblem.image.get(), 12, 12, kCGImageAlphaPremultipliedLast, 48);
     const Bytes photo = shrink(flower.image.get(), 24, 16, kCGImageAlphaPremultipliedLast, 96);
 
-    zvtest::PNGSpec png;
+    zvtest::PNGFile png;
     png.width = png.height = 16;
     png.raw = channels(rgba, 3);
     zvtest::writeFile(decode + "rgb.png", zvtest::writePNG(png));
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         png.raw.push_back(uint8_t(((i % 5) << 4) | (i % 3)));
     zvtest::writeFile(decode + "palette-trns.png", zvtest::writePNG(png));
 
-    zvtest::JPEGSpec jpeg;
+    zvtest::JPEGFile jpeg;
     jpeg.width = 24;
     jpeg.height = 16;
     jpeg.pixels = channels(photo, 3);

@@ -78,10 +78,10 @@ TEST(ImageIOHostile, JPEGScanCountIsLimited) {
 // Every allocation of a decode, failed in turn: std::bad_alloc leaves the decoder, and the codec's
 // own state is released on the way (the sanitizer build checks for leaks).
 TEST(ImageIOHostile, AllocationFailuresReleaseTheCodecs) {
-    zvtest::PNGSpec png;
+    zvtest::PNGFile png;
     png.width = png.height = 8;
     png.raw = zvtest::Bytes(8 * 8 * 3, 90);
-    zvtest::JPEGSpec jpeg;
+    zvtest::JPEGFile jpeg;
     jpeg.progressive = true;
     const std::pair<const char*, zvtest::Bytes> files[] = {
         {"png", zvtest::writePNG(png)},

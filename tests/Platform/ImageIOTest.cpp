@@ -51,7 +51,8 @@ Bytes writePNG(const PNGFixture& fixture) {
     if (!fixture.palette.empty())
         png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
     if (!fixture.trns.empty())
-        png_set_tRNS(png, info, fixture.trns.data(), static_cast<int>(fixture.trns.size()), nullptr);
+        png_set_tRNS(png, info, fixture.trns.data(), static_cast<int>(fixture.trns.size()),
+                     nullptr);
     if (!fixture.icc.empty())
         png_set_iCCP(png, info, "profile", 0, fixture.icc.data(),
                      static_cast<png_uint_32>(fixture.icc.size()));
@@ -67,7 +68,7 @@ Bytes writePNG(const PNGFixture& fixture) {
     return out;
 }
 
-struct JPEGSpec {
+struct JPEGFixture {
     uint32_t width = 8, height = 8;
     J_COLOR_SPACE in = JCS_RGB;
     J_COLOR_SPACE stored = JCS_UNKNOWN; // jpeg_set_colorspace when set
@@ -78,7 +79,7 @@ struct JPEGSpec {
     Bytes exif; // APP1 payload
 };
 
-Bytes writeJPEG(const JPEGSpec& fixture) {
+Bytes writeJPEG(const JPEGFixture& fixture) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -99,7 +100,8 @@ Bytes writeJPEG(const JPEGSpec& fixture) {
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, fixture.exif.data(),
                           static_cast<unsigned>(fixture.exif.size()));
     if (!fixture.icc.empty())
-        jpeg_write_icc_profile(&cinfo, fixture.icc.data(), static_cast<unsigned>(fixture.icc.size()));
+        jpeg_write_icc_profile(&cinfo, fixture.icc.data(),
+                               static_cast<unsigned>(fixture.icc.size()));
     Bytes row;
     for (uint32_t x = 0; x < fixture.width; ++x)
         row.insert(row.end(), fixture.pixel.begin(), fixture.pixel.end());
@@ -307,28 +309,28 @@ TEST(ImageIOPNG, InterlacedAndProfiles) {
 TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
     struct Case {
         const char* name;
-        JPEGSpec fixture;
+        JPEGFixture fixture;
         Bytes expected; // one pixel, premultiplied with alpha
         CGColorSpace::Kind kind;
     };
-    JPEGSpec gray;
+    JPEGFixture gray;
     gray.in = JCS_GRAYSCALE;
     gray.components = 1;
     gray.pixel = {128};
-    JPEGSpec rgb;
+    JPEGFixture rgb;
     rgb.pixel = {200, 100, 50};
     // Red as ink: no cyan, full magenta and yellow, no black.
-    JPEGSpec cmyk;
+    JPEGFixture cmyk;
     cmyk.in = JCS_CMYK;
     cmyk.components = 4;
     cmyk.pixel = {0, 255, 255, 0};
     cmyk.adobeMarker = false;
-    JPEGSpec adobe = cmyk; // Adobe's CMYK stores 255 − ink
+    JPEGFixture adobe = cmyk; // Adobe's CMYK stores 255 − ink
     adobe.adobeMarker = true;
     adobe.pixel = {255, 0, 0, 255};
-    JPEGSpec ycck = adobe;
+    JPEGFixture ycck = adobe;
     ycck.stored = JCS_YCCK;
-    JPEGSpec profiled = adobe;
+    JPEGFixture profiled = adobe;
     profiled.icc = testprofiles::naiveCMYK(11); // over 64 KB: several APP2 segments
     ASSERT_GT(profiled.icc.size(), 65519u);
 
@@ -356,7 +358,7 @@ TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
 }
 
 TEST(ImageIOJPEG, EmbeddedRGBProfileAndOrientation) {
-    JPEGSpec fixture;
+    JPEGFixture fixture;
     fixture.pixel = {10, 200, 30};
     fixture.icc = testprofiles::linearRGB();
     for (bool little : {true, false}) {
@@ -415,17 +417,17 @@ TEST(ImageIOWebP, FirstFrameOfAnAnimation) {
 // ---- Bad input, every format
 
 TEST(ImageIO, BadInputIsReportedByKind) {
-    PNGFixture pngSpec;
-    pngSpec.width = 40;
-    pngSpec.height = 40;
-    pngSpec.raw = Bytes(40 * 40 * 3, 77);
-    JPEGSpec jpegSpec;
-    jpegSpec.width = 40;
-    jpegSpec.height = 40;
-    jpegSpec.pixel = {1, 2, 3};
+    PNGFixture pngFixture;
+    pngFixture.width = 40;
+    pngFixture.height = 40;
+    pngFixture.raw = Bytes(40 * 40 * 3, 77);
+    JPEGFixture jpegFixture;
+    jpegFixture.width = 40;
+    jpegFixture.height = 40;
+    jpegFixture.pixel = {1, 2, 3};
     const std::pair<const char*, Bytes> files[] = {
-        {"png", writePNG(pngSpec)},
-        {"jpeg", writeJPEG(jpegSpec)},
+        {"png", writePNG(pngFixture)},
+        {"jpeg", writeJPEG(jpegFixture)},
         {"webp", webpLossless(40, 40, repeat({9, 8, 7, 255}, 1600))},
     };
     for (const auto& [name, bytes] : files) {

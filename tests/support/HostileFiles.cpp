@@ -33,13 +33,13 @@ Bytes handmadePNG(const Bytes& raw) {
 
 Bytes progressiveJPEG(size_t scans) {
     // One flat grey, so that each scan takes a few bytes; its last scan is repeated.
-    JPEGSpec spec;
-    spec.width = 1024;
-    spec.height = 1024;
-    spec.components = 1;
-    spec.progressive = true;
-    spec.pixels = Bytes(1024 * 1024, 128);
-    const Bytes jpeg = writeJPEG(spec);
+    JPEGFile file;
+    file.width = 1024;
+    file.height = 1024;
+    file.components = 1;
+    file.progressive = true;
+    file.pixels = Bytes(1024 * 1024, 128);
+    const Bytes jpeg = writeJPEG(file);
     size_t count = 0, lastScan = 0;
     for (size_t i = 2; i + 1 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i, ++count;
@@ -95,10 +95,10 @@ std::vector<HostileFile> hostileFiles(const std::string& samples) {
     files.push_back({"ihdr-crc.png", badCRC, O::corrupt, "PNG"});
 
     // JPEG markers that lie.
-    JPEGSpec spec;
-    spec.width = 32;
-    spec.height = 24;
-    const Bytes jpeg = writeJPEG(spec);
+    JPEGFile file;
+    file.width = 32;
+    file.height = 24;
+    const Bytes jpeg = writeJPEG(file);
     const size_t sof = segmentStart(jpeg, 0xC0); // precision, height (2), width (2), ...
     const auto withSize = [&](uint16_t width, uint16_t height) {
         Bytes b = jpeg;

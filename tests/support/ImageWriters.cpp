@@ -14,7 +14,7 @@
 
 namespace zvtest {
 
-Bytes writePNG(const PNGSpec& spec) {
+Bytes writePNG(const PNGFile& file) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -25,19 +25,19 @@ Bytes writePNG(const PNGSpec& spec) {
             o->insert(o->end(), data, data + length);
         },
         nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, file.width, file.height, file.depth, file.type,
+                 file.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
-                     static_cast<int>(spec.palette.size() / 3));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (!file.palette.empty())
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(file.palette.data()),
+                     static_cast<int>(file.palette.size() / 3));
+    if (!file.trns.empty())
+        png_set_tRNS(png, info, file.trns.data(), static_cast<int>(file.trns.size()), nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.raw.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    Bytes raw = spec.raw;
-    for (size_t y = 0; y < spec.height; ++y)
+    const size_t rowBytes = file.raw.size() / file.height;
+    std::vector<png_bytep> rows(file.height);
+    Bytes raw = file.raw;
+    for (size_t y = 0; y < file.height; ++y)
         rows[y] = raw.data() + y * rowBytes;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -45,7 +45,7 @@ Bytes writePNG(const PNGSpec& spec) {
     return out;
 }
 
-Bytes writeJPEG(const JPEGSpec& spec) {
+Bytes writeJPEG(const JPEGFile& file) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -53,25 +53,25 @@ Bytes writeJPEG(const JPEGSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = spec.width;
-    cinfo.image_height = spec.height;
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                           : spec.components == 4 ? JCS_CMYK
+    cinfo.image_width = file.width;
+    cinfo.image_height = file.height;
+    cinfo.input_components = file.components;
+    cinfo.in_color_space = file.components == 1   ? JCS_GRAYSCALE
+                           : file.components == 4 ? JCS_CMYK
                                                   : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_set_quality(&cinfo, file.quality, TRUE);
+    if (file.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.exif.empty())
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.exif.data(),
-                          static_cast<unsigned>(spec.exif.size()));
-    const size_t rowBytes = size_t(spec.width) * size_t(spec.components);
+    if (!file.exif.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, file.exif.data(),
+                          static_cast<unsigned>(file.exif.size()));
+    const size_t rowBytes = size_t(file.width) * size_t(file.components);
     Bytes row(rowBytes);
     while (cinfo.next_scanline < cinfo.image_height) {
         const size_t y = cinfo.next_scanline;
         for (size_t i = 0; i < rowBytes; ++i)
-            row[i] = spec.pixels.empty() ? uint8_t(i * 7 + y * 13) : spec.pixels[y * rowBytes + i];
+            row[i] = file.pixels.empty() ? uint8_t(i * 7 + y * 13) : file.pixels[y * rowBytes + i];
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }

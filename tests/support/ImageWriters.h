@@ -10,7 +10,7 @@ namespace zvtest {
 
 using Bytes = std::vector<uint8_t>;
 
-struct PNGSpec {
+struct PNGFile {
     uint32_t width = 2, height = 2;
     int type = 2; // PNG_COLOR_TYPE_RGB
     int depth = 8;
@@ -19,9 +19,9 @@ struct PNGSpec {
     Bytes palette; // red, green, blue triples
     Bytes trns;
 };
-Bytes writePNG(const PNGSpec& spec);
+Bytes writePNG(const PNGFile& file);
 
-struct JPEGSpec {
+struct JPEGFile {
     uint32_t width = 8, height = 8;
     int components = 3; // 1 grey, 3 RGB, 4 CMYK
     Bytes pixels;       // width × height × components; empty gives a gradient
@@ -29,7 +29,7 @@ struct JPEGSpec {
     int quality = 90;
     Bytes exif; // APP1 payload, written when not empty
 };
-Bytes writeJPEG(const JPEGSpec& spec);
+Bytes writeJPEG(const JPEGFile& file);
 
 // RGBA pixels, straight alpha.
 Bytes writeWebP(uint32_t width, uint32_t height, const Bytes& rgba, bool lossless);
