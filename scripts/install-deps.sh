@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev
   nlohmann-json3-dev libcli11-dev
-  chromium
+  chromium fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
