@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the library, the tool and the tests need (idempotent).
+# Installs the Debian packages the library, the tool, the tests and the benchmarks need
+# (idempotent).
 set -euo pipefail
 sudo=""
 if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
@@ -8,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev
   nlohmann-json3-dev libcli11-dev
-  chromium fonts-dejavu-core
+  chromium fonts-dejavu-core time
 )
 missing=()
 for p in "${packages[@]}"; do
