@@ -33,19 +33,6 @@ cmsHPROFILE createGrayProfile() {
     return profile;
 }
 
-size_t channelsOf(CGColorSpaceModel model) {
-    switch (model) {
-    case kCGColorSpaceModelMonochrome:
-        return 1;
-    case kCGColorSpaceModelRGB:
-        return 3;
-    case kCGColorSpaceModelCMYK:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 cmsUInt32Number formatOf(CGColorSpaceModel model, ZVColorPrecision precision) {
     const bool wide = precision == ZVColorPrecision::float64;
     switch (model) {
@@ -175,8 +162,8 @@ void ZVColorTransform::convert(const double* in, double* out) const {
 std::shared_ptr<const ZVColorTransform>
 ZVColorTransformGet(CGColorSpaceRef source, CGColorSpaceRef target, ZVColorPrecision precision) {
     if (!source || !target) return nullptr;
-    const size_t in = channelsOf(source->model);
-    const size_t out = channelsOf(target->model);
+    const size_t in = CGColorSpaceGetNumberOfComponents(source);
+    const size_t out = CGColorSpaceGetNumberOfComponents(target);
     if (in == 0 || out == 0) return nullptr;
     auto key = std::make_tuple(keyOf(source), keyOf(target), static_cast<int>(precision));
 
