@@ -1,6 +1,7 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 
+#include "support/ImageWriters.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -23,50 +24,8 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- Fixture writers: the codecs' own encoders, into memory.
 
-struct PNGFixture {
-    uint32_t width = 2, height = 2;
-    int type = PNG_COLOR_TYPE_RGB;
-    int depth = 8;
-    bool interlaced = false;
-    Bytes raw; // rows as the format stores them
-    std::vector<png_color> palette;
-    Bytes trns;
-    Bytes icc;
-};
-
-Bytes writePNG(const PNGFixture& fixture) {
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t length) {
-            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
-            o->insert(o->end(), data, data + length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.depth, fixture.type,
-                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!fixture.palette.empty())
-        png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
-    if (!fixture.trns.empty())
-        png_set_tRNS(png, info, fixture.trns.data(), static_cast<int>(fixture.trns.size()),
-                     nullptr);
-    if (!fixture.icc.empty())
-        png_set_iCCP(png, info, "profile", 0, fixture.icc.data(),
-                     static_cast<png_uint_32>(fixture.icc.size()));
-    png_write_info(png, info);
-    const size_t rowBytes = fixture.raw.size() / fixture.height;
-    std::vector<png_bytep> rows(fixture.height);
-    Bytes raw = fixture.raw;
-    for (size_t y = 0; y < fixture.height; ++y)
-        rows[y] = raw.data() + y * rowBytes;
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
+using PNGFixture = zvtest::PNGFile;
+using zvtest::writePNG;
 
 struct JPEGFixture {
     uint32_t width = 8, height = 8;
@@ -242,7 +201,7 @@ TEST(ImageIOPNG, DecodesEveryColourTypeToPremultipliedPixels) {
     gray2.raw = {0b00011011 & 0xF0, 0b10110000}; // rows: 0,1 and 2,3
     PNGFixture palette;
     palette.type = PNG_COLOR_TYPE_PALETTE;
-    palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    palette.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
     palette.trns = {255, 128};
     palette.raw = {0, 1, 2, 0};
     PNGFixture wide;

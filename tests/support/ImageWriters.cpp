@@ -33,6 +33,9 @@ Bytes writePNG(const PNGFile& file) {
                      static_cast<int>(file.palette.size() / 3));
     if (!file.trns.empty())
         png_set_tRNS(png, info, file.trns.data(), static_cast<int>(file.trns.size()), nullptr);
+    if (!file.icc.empty())
+        png_set_iCCP(png, info, "profile", 0, file.icc.data(),
+                     static_cast<png_uint_32>(file.icc.size()));
     png_write_info(png, info);
     const size_t rowBytes = file.raw.size() / file.height;
     std::vector<png_bytep> rows(file.height);

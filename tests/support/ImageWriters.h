@@ -18,6 +18,7 @@ struct PNGFile {
     Bytes raw;     // rows as the format stores them (width × samples × depth / 8 bytes each)
     Bytes palette; // red, green, blue triples
     Bytes trns;
+    Bytes icc; // written as iCCP when not empty
 };
 Bytes writePNG(const PNGFile& file);
 
