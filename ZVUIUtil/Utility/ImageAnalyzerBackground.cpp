@@ -1,20 +1,17 @@
+#include <ZVUIUtil/Utility/ColorConstantsInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
 namespace {
 
-constexpr double kMiddleGreyLuminance = static_cast<double>(0.18f);
-constexpr double kMidtoneContrastLimit = static_cast<double>(1.3f);
-constexpr double kLowerWeightRatio = 0.9;
-constexpr double kUpperWeightRatio = 1.112;
-constexpr size_t kLastCandidate = 2;
-constexpr double kDarkenSaturationFactor = static_cast<double>(1.1f);
-constexpr double kDarkenValueFactor = static_cast<double>(0.8f);
-
 double midtoneContrast(const TRColor& color) {
-    return color.GetContrastWithLuminance(kMiddleGreyLuminance);
+    return color.GetContrastWithLuminance(zvcolor::kLightThreshold);
 }
 
 } // namespace
+
+bool colorIsCloseToMidtone(TRColor color) {
+    return midtoneContrast(color) < zvcolor::kMidtoneContrastLimit;
+}
 
 void ImageAnalyzer::PickBackgroundColor() {
     const double artworkLuminance = averageLuminance;
@@ -23,13 +20,14 @@ void ImageAnalyzer::PickBackgroundColor() {
     if (colors.empty()) return;
     backgroundColor = colors.front();
 
-    if (midtoneContrast(backgroundColor) < kMidtoneContrastLimit) {
+    if (colorIsCloseToMidtone(backgroundColor)) {
         double best = midtoneContrast(backgroundColor);
         if (colors.size() >= 2) {
-            for (size_t k = 1; k <= kLastCandidate && k < colors.size(); ++k) {
+            for (size_t k = 1; k <= zvcolor::kLastBackgroundCandidate && k < colors.size(); ++k) {
                 if (!(dominantColorWeights[k] > 0)) break;
                 const double ratio = dominantColorWeights[0] / dominantColorWeights[k];
-                if (!(kLowerWeightRatio < ratio && ratio < kUpperWeightRatio)) break;
+                if (!(zvcolor::kLowerWeightRatio < ratio && ratio < zvcolor::kUpperWeightRatio))
+                    break;
                 const double contrast = midtoneContrast(colors[k]);
                 if (contrast > best) {
                     backgroundColor = colors[k];
@@ -39,12 +37,11 @@ void ImageAnalyzer::PickBackgroundColor() {
         }
     }
 
-    if (midtoneContrast(backgroundColor) < kMidtoneContrastLimit) {
+    if (colorIsCloseToMidtone(backgroundColor)) {
         TRHSVColor hsv = backgroundColor.GetHSVColor();
-        if (artworkLuminance < kMiddleGreyLuminance ||
-            backgroundColor.GetLuminance() < kMiddleGreyLuminance) {
-            hsv.saturation = hsv.saturation * kDarkenSaturationFactor;
-            hsv.value = hsv.value * kDarkenValueFactor;
+        if (!IsLightLuminance(artworkLuminance) || !IsLightColor(backgroundColor)) {
+            hsv.saturation = hsv.saturation * zvcolor::kDarkenSaturationFactor;
+            hsv.value = hsv.value * zvcolor::kDarkenValueFactor;
         }
         backgroundColor = TRColor::CreateFromHSVColor(hsv);
     }

@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Utility/ColorConstantsInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
 #include <algorithm>
@@ -7,16 +8,13 @@
 
 namespace {
 
-// A fifth of the grid's side, with the single-precision fifth.
-constexpr double kEdgeMargin = 20.0 * static_cast<double>(0.2f);
-constexpr double kEdgeWeightScale = 0.75;
 constexpr CGBitmapInfo kLittleEndianBits = 0x1000 | 0x2000;
 constexpr uint32_t kRecordCacheBits = 6;
 constexpr uint32_t kRecordCacheSize = 1u << kRecordCacheBits;
 
 double edgeWeight(double distance) {
-    if (distance < 1) return kEdgeWeightScale;
-    return kEdgeWeightScale * distance;
+    if (distance < 1) return zvcolor::kEdgeWeightScale;
+    return zvcolor::kEdgeWeightScale * distance;
 }
 
 } // namespace
@@ -70,11 +68,12 @@ bool ImageAnalyzer::GenerateColorMaps(CGContext* context) {
 double ImageAnalyzer::WeightForPointOnEdge(uint32_t column, uint32_t row) const {
     double weight = 1;
     if (column <= 4 && row <= 4) {
-        weight = std::max(edgeWeight(kEdgeMargin - column), edgeWeight(kEdgeMargin - row));
+        weight = std::max(edgeWeight(zvcolor::kEdgeMargin - column),
+                          edgeWeight(zvcolor::kEdgeMargin - row));
     } else if (column <= 4) {
-        weight = edgeWeight(kEdgeMargin - column);
+        weight = edgeWeight(zvcolor::kEdgeMargin - column);
     } else if (column >= 16 && row <= 4) {
-        weight = edgeWeight(kEdgeMargin - row);
+        weight = edgeWeight(zvcolor::kEdgeMargin - row);
     }
     if (weight < 1) weight = 1;
     return weight;

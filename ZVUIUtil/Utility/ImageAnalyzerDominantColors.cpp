@@ -1,23 +1,9 @@
+#include <ZVUIUtil/Utility/ColorClosenessInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
-#include <ZVUIUtil/Utility/ImageAnalyzerCloseness.h>
 
 #include <algorithm>
 
 namespace {
-
-constexpr double kMergeTolerance = static_cast<double>(0.07f);
-constexpr double kGreySaturationLimit = static_cast<double>(0.05f);
-constexpr double kNearBlackLuminanceLimit = static_cast<double>(0.015f);
-
-// isCloseEnoughToColor, deciding the common case inline: only two greys or two near-blacks
-// need the library test with its contrast step.
-bool mergeClose(const HSVColor& a, const HSVColor& b) {
-    const bool greys = a.saturation < kGreySaturationLimit && b.saturation < kGreySaturationLimit;
-    const bool nearBlacks =
-        a.luminance < kNearBlackLuminanceLimit && b.luminance < kNearBlackLuminanceLimit;
-    if (greys || nearBlacks) return isCloseEnoughToColor(a, b);
-    return ImageAnalyzerDetail::isWithinTolerance(a, b, kMergeTolerance);
-}
 
 HSVColor freshRecord(const TRColor& color) {
     HSVColor record;
@@ -65,7 +51,7 @@ std::vector<TRColor>& ImageAnalyzer::DominantColors() {
         const HSVColor added = freshRecord(entry.color);
         bool merged = false;
         for (size_t k = 0; k < candidates.size(); ++k) {
-            if (mergeClose(added, records[k])) {
+            if (zvcolor::isCloseEnough(added, records[k])) {
                 candidates[k].weight += entry.weight;
                 merged = true;
                 break;

@@ -1,5 +1,5 @@
+#include <ZVUIUtil/Utility/ColorClosenessInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
-#include <ZVUIUtil/Utility/ImageAnalyzerCloseness.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,9 @@
 
 namespace {
 
-constexpr double kQuantizeTolerance = static_cast<double>(0.08f);
-
 // isCloseToColor with the quantiser's tolerance and no grey shortcut.
 bool quantizeClose(const HSVColor& a, const HSVColor& b) {
-    return ImageAnalyzerDetail::isWithinTolerance(a, b, kQuantizeTolerance);
+    return zvcolor::isWithinTolerance(a, b, zvcolor::kQuantizeTolerance);
 }
 
 } // namespace
@@ -49,7 +47,7 @@ bool ImageAnalyzer::QuantizeColorMaps() {
         saturations[i] = colorMap[i].saturation;
         values[i] = colorMap[i].value;
         hues[i] = colorMap[i].hue;
-        wrappedHues[i] = hues[i] < kQuantizeTolerance ? hues[i] + 1 : hues[i];
+        wrappedHues[i] = hues[i] < zvcolor::kQuantizeTolerance ? hues[i] + 1 : hues[i];
     }
     uint8_t close[kGridCount];
 
@@ -64,10 +62,10 @@ bool ImageAnalyzer::QuantizeColorMaps() {
         assigned[i] = 1;
         const double s = saturations[i], v = values[i], h = hues[i], wh = wrappedHues[i];
         for (uint32_t j = i + 1; j < kGridCount; ++j) {
-            const bool near = (std::fabs(s - saturations[j]) <= kQuantizeTolerance) &
-                              (std::fabs(v - values[j]) <= kQuantizeTolerance) &
-                              ((std::fabs(h - hues[j]) <= kQuantizeTolerance) |
-                               (std::fabs(wh - wrappedHues[j]) <= kQuantizeTolerance));
+            const bool near = (std::fabs(s - saturations[j]) <= zvcolor::kQuantizeTolerance) &
+                              (std::fabs(v - values[j]) <= zvcolor::kQuantizeTolerance) &
+                              ((std::fabs(h - hues[j]) <= zvcolor::kQuantizeTolerance) |
+                               (std::fabs(wh - wrappedHues[j]) <= zvcolor::kQuantizeTolerance));
             close[j] = static_cast<uint8_t>(near & (assigned[j] == 0));
         }
         for (uint32_t j = i + 1; j < kGridCount; ++j) {

@@ -1,19 +1,11 @@
+#include <ZVUIUtil/Utility/ColorConstantsInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
 namespace {
 
-constexpr double kStrongContrast = static_cast<double>(4.6f);
-constexpr double kEnoughContrast = static_cast<double>(3.1f);
-constexpr double kLightThreshold = static_cast<double>(0.18f);
-constexpr double kFirstPush = static_cast<double>(0.2f);
-constexpr double kFinalPush = static_cast<double>(0.45f);
-constexpr double kPrimaryTint = static_cast<double>(0.05f);
-constexpr double kSecondaryTint = static_cast<double>(0.1f);
-constexpr double kMidtoneContrastLimit = static_cast<double>(1.3f);
-
 bool contrastsAtLeast(const TRColor& a, const TRColor& b, double least) {
-    const bool aLight = IsLightLuminance(a.GetLuminance());
-    const bool bLight = IsLightLuminance(b.GetLuminance());
+    const bool aLight = IsLightColor(a);
+    const bool bLight = IsLightColor(b);
     if (aLight == bLight) return false;
     return a.GetContrastWithColor(b) >= least;
 }
@@ -29,26 +21,22 @@ TRColor fallbackTextColor(bool darkBackground, size_t colorCount, double tint,
 
 } // namespace
 
-bool colorIsCloseToMidtone(TRColor color) {
-    return color.GetContrastWithLuminance(kLightThreshold) < kMidtoneContrastLimit;
-}
-
 bool IsLightColor(const TRColor& color) {
     return IsLightLuminance(color.GetLuminance());
 }
 
 bool contrastsWithColor(TRColor a, TRColor b) {
-    return contrastsAtLeast(a, b, kStrongContrast);
+    return contrastsAtLeast(a, b, zvcolor::kStrongContrast);
 }
 
 bool contrastsEnoughWithColor(TRColor a, TRColor b) {
-    return contrastsAtLeast(a, b, kEnoughContrast);
+    return contrastsAtLeast(a, b, zvcolor::kEnoughContrast);
 }
 
 TRColor ImageAnalyzer::EnhanceContrastWithColor(TRColor color, TRColor background, double factor) {
     const TRHSVColor hsv = color.GetHSVColor();
     double value = hsv.value;
-    if (!IsLightLuminance(background.GetLuminance()))
+    if (!IsLightColor(background))
         value = 1.0 - (1.0 - value) * factor;
     else
         value = value * factor;
@@ -72,13 +60,14 @@ void ImageAnalyzer::PickTextColors() {
         size_t secondaryStart = n;
         // contrastsWithColor(entry i, background) and the ranking's contrast from one luminance
         // and one contrast per entry: the same values those calls compute.
-        const bool backgroundLight = IsLightLuminance(background.GetLuminance());
+        const bool backgroundLight = IsLightColor(background);
         const double backgroundLuminance = background.GetLuminance();
         for (size_t i = 0; i < n; ++i) {
-            const bool light = IsLightLuminance(colors[i].GetLuminance());
+            const bool light = IsLightColor(colors[i]);
             const double contrast = colors[i].GetContrastWithLuminance(backgroundLuminance);
-            if (!primaryFound && light != backgroundLight && contrast >= kStrongContrast) {
-                textPrimaryColor = EnhanceContrastWithColor(colors[i], background, kFinalPush);
+            if (!primaryFound && light != backgroundLight && contrast >= zvcolor::kStrongContrast) {
+                textPrimaryColor =
+                    EnhanceContrastWithColor(colors[i], background, zvcolor::kFinalPush);
                 primaryFound = true;
                 secondaryStart = i + 1;
             }
@@ -96,37 +85,40 @@ void ImageAnalyzer::PickTextColors() {
         }
         for (size_t j = secondaryStart; j < n; ++j) {
             if (contrastsEnoughWithColor(colors[j], background)) {
-                textSecondaryColor = EnhanceContrastWithColor(colors[j], background, kFinalPush);
+                textSecondaryColor =
+                    EnhanceContrastWithColor(colors[j], background, zvcolor::kFinalPush);
                 secondaryFound = true;
                 break;
             }
         }
         if (!primaryFound) {
-            const TRColor pushed = EnhanceContrastWithColor(colors[best], background, kFirstPush);
+            const TRColor pushed =
+                EnhanceContrastWithColor(colors[best], background, zvcolor::kFirstPush);
             if (contrastsEnoughWithColor(pushed, background)) {
-                textPrimaryColor = EnhanceContrastWithColor(pushed, background, kFinalPush);
+                textPrimaryColor =
+                    EnhanceContrastWithColor(pushed, background, zvcolor::kFinalPush);
                 primaryFound = true;
             }
         }
         if (!secondaryFound) {
             const TRColor pushed =
-                EnhanceContrastWithColor(colors[secondBest], background, kFirstPush);
+                EnhanceContrastWithColor(colors[secondBest], background, zvcolor::kFirstPush);
             if (contrastsEnoughWithColor(pushed, background)) {
-                textSecondaryColor = EnhanceContrastWithColor(pushed, background, kFinalPush);
+                textSecondaryColor =
+                    EnhanceContrastWithColor(pushed, background, zvcolor::kFinalPush);
                 secondaryFound = true;
             }
         }
     }
 
-    const bool darkBackground = !IsLightLuminance(background.GetLuminance());
-    const bool primaryOK =
-        primaryFound && IsLightLuminance(textPrimaryColor.GetLuminance()) == darkBackground;
-    const bool secondaryOK =
-        secondaryFound && IsLightLuminance(textSecondaryColor.GetLuminance()) == darkBackground;
+    const bool darkBackground = !IsLightColor(background);
+    const bool primaryOK = primaryFound && IsLightColor(textPrimaryColor) == darkBackground;
+    const bool secondaryOK = secondaryFound && IsLightColor(textSecondaryColor) == darkBackground;
     if (!primaryOK)
-        textPrimaryColor = fallbackTextColor(darkBackground, n, kPrimaryTint, background);
+        textPrimaryColor = fallbackTextColor(darkBackground, n, zvcolor::kPrimaryTint, background);
     if (!secondaryOK)
-        textSecondaryColor = fallbackTextColor(darkBackground, n, kSecondaryTint, background);
+        textSecondaryColor =
+            fallbackTextColor(darkBackground, n, zvcolor::kSecondaryTint, background);
 
     if (textSecondaryColor.GetContrastWithColor(background) >
         textPrimaryColor.GetContrastWithColor(background))

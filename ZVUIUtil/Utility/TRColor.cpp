@@ -1,21 +1,11 @@
+#include <ZVUIUtil/Utility/ColorClosenessInternal.h>
+#include <ZVUIUtil/Utility/ColorConstantsInternal.h>
 #include <ZVUIUtil/Utility/TRColor.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Single-precision constants, widened to double.
-constexpr double kLinearThreshold = static_cast<double>(0.03928f);
-constexpr double kLinearDivisor = static_cast<double>(12.92f);
-constexpr double kGammaOffset = static_cast<double>(0.055f);
-constexpr double kGammaDivisor = static_cast<double>(1.055f);
-constexpr double kGammaExponent = 2.4;
-constexpr double kRedWeight = static_cast<double>(0.2126f);
-constexpr double kGreenWeight = static_cast<double>(0.7152f);
-constexpr double kBlueWeight = static_cast<double>(0.0722f);
-constexpr double kContrastOffset = static_cast<double>(0.05f);
-constexpr double kLightThreshold = static_cast<double>(0.18f);
 
 double clampUnit(double x) {
     if (x >= 1) x = 1;
@@ -115,13 +105,14 @@ int32_t truncateSigned(double x) {
 }
 
 double linearise(double component) {
-    if (component <= kLinearThreshold) return component / kLinearDivisor;
-    return std::pow((component + kGammaOffset) / kGammaDivisor, kGammaExponent);
+    if (component <= zvcolor::kLinearThreshold) return component / zvcolor::kLinearDivisor;
+    return std::pow((component + zvcolor::kGammaOffset) / zvcolor::kGammaDivisor,
+                    zvcolor::kGammaExponent);
 }
 
 double contrast(double la, double lb) {
-    if (la > lb) return (la + kContrastOffset) / (lb + kContrastOffset);
-    return (lb + kContrastOffset) / (la + kContrastOffset);
+    if (la > lb) return (la + zvcolor::kContrastOffset) / (lb + zvcolor::kContrastOffset);
+    return (lb + zvcolor::kContrastOffset) / (la + zvcolor::kContrastOffset);
 }
 
 } // namespace
@@ -184,7 +175,8 @@ double TRColor::GetLuminance() const {
     const double r = linearise(red);
     const double g = linearise(green);
     const double b = linearise(blue);
-    double luminance = r * kRedWeight + g * kGreenWeight + b * kBlueWeight;
+    double luminance =
+        r * zvcolor::kRedWeight + g * zvcolor::kGreenWeight + b * zvcolor::kBlueWeight;
     if (luminance < 0) luminance = 0;
     if (luminance > 1) luminance = 1;
     return luminance;
@@ -207,15 +199,7 @@ double TRColor::GetHueDistanceFromColor(const TRHSVColor& a, const TRHSVColor& b
 
 bool TRColor::IsCloseToColor(const TRColor& other, double tolerance) const {
     if (!(tolerance > 0 && tolerance < 1)) return false;
-    double h1, s1, v1, h2, s2, v2;
-    RGB2HSV(red, green, blue, h1, s1, v1);
-    RGB2HSV(other.red, other.green, other.blue, h2, s2, v2);
-    if (std::fabs(s1 - s2) > tolerance) return false;
-    if (std::fabs(v1 - v2) > tolerance) return false;
-    if (std::fabs(h1 - h2) <= tolerance) return true;
-    if (h1 < tolerance) h1 += 1;
-    if (h2 < tolerance) h2 += 1;
-    return std::fabs(h1 - h2) <= tolerance;
+    return zvcolor::isWithinTolerance(GetHSVColor(), other.GetHSVColor(), tolerance);
 }
 
 TRColor TRColor::CreateBlendedColorWithFraction(double fraction, TRColor other) const {
@@ -227,5 +211,5 @@ TRColor TRColor::CreateBlendedColorWithFraction(double fraction, TRColor other) 
 }
 
 bool IsLightLuminance(double luminance) {
-    return luminance >= kLightThreshold;
+    return luminance >= zvcolor::kLightThreshold;
 }

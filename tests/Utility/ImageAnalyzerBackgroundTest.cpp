@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -42,6 +43,11 @@ TEST(ImageAnalyzerBackground, PicksTheHeaviestAndMovesOffMidtones) {
         {"light mid-tone in light artwork", {midLight}, {100}, 0.5, roundTrip(midLight)},
         {"light mid-tone in dark artwork", {midLight}, {100}, 0.1, grey(0.5 * kValueFactor)},
         {"dark mid-tone in light artwork", {midDark}, {100}, 0.9, grey(0.45 * kValueFactor)},
+        {"artwork luminance not a number counts as dark",
+         {midLight},
+         {100},
+         std::numeric_limits<double>::quiet_NaN(),
+         grey(0.5 * kValueFactor)},
         {"close second weight wins", {midLight, pale}, {100, 95}, 0.5, pale},
         {"second too light: search stops", {midLight, pale}, {100, 89}, 0.5, roundTrip(midLight)},
         {"third not examined after a failed second",

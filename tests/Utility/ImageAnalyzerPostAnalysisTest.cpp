@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -80,6 +81,11 @@ TEST(ImageAnalyzerPostAnalysis, SmallColourOperations) {
     EXPECT_EQ(analyzer.GetColorLuminanceTypeOfColor(TRColor::kWhite), kColorLuminanceTypeLight);
     EXPECT_EQ(analyzer.GetColorLuminanceTypeOfColor(grey(118 / 255.0)), 0);
     EXPECT_EQ(analyzer.GetColorLuminanceTypeOfColor(grey(117 / 255.0)), 1);
+    // The one light/dark test: a luminance that is not a number is dark, as IsLightColor says.
+    const TRColor noLuminance(std::numeric_limits<double>::quiet_NaN(), 0, 0);
+    EXPECT_TRUE(std::isnan(noLuminance.GetLuminance()));
+    EXPECT_FALSE(IsLightColor(noLuminance));
+    EXPECT_EQ(analyzer.GetColorLuminanceTypeOfColor(noLuminance), kColorLuminanceTypeDark);
 
     const TRColor color(0.8, 0.4, 0.2, 0.5);
     const TRColor desaturated = analyzer.MakeDesaturatedTextColorFor(color);
