@@ -14,10 +14,7 @@
 
 namespace {
 
-struct Tap {
-    size_t index;
-    double weight;
-};
+using zvdrawing::Tap;
 
 // One destination pixel along an axis: its index, the fraction of it the rectangle covers, and the
 // source pixels it reads with their weights (summing to 1).
@@ -73,33 +70,12 @@ std::vector<AxisPixel> buildAxis(double origin, double length, size_t sourceLeng
     return axis;
 }
 
-// The four channels of the pixels at the taps of a row, each weighted and summed from 0 in tap
-// order. With SSE2 two channels share each multiplication and addition, which round as the
-// scalar ones do.
+// The sums of CGContextDrawImage: the SSE2 form where the target has SSE2.
 void sumTaps(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
-    for (const Tap& tap : taps) {
-        int bytes = 0;
-        std::memcpy(&bytes, row + tap.index * 4, 4);
-        const __m128i channels =
-            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-        const __m128d weight = _mm_set1_pd(tap.weight);
-        sum01 = _mm_add_pd(sum01, _mm_mul_pd(weight, _mm_cvtepi32_pd(channels)));
-        sum23 = _mm_add_pd(sum23,
-                           _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(channels, 0xEE))));
-    }
-    _mm_storeu_pd(out, sum01);
-    _mm_storeu_pd(out + 2, sum23);
+    zvdrawing::sumTapsSSE2(taps, row, out);
 #else
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    for (const Tap& tap : taps) {
-        const uint8_t* p = row + tap.index * 4;
-        for (size_t c = 0; c < 4; ++c)
-            sum[c] += tap.weight * p[c];
-    }
-    std::copy(sum, sum + 4, out);
+    zvdrawing::sumTapsScalar(taps, row, out);
 #endif
 }
 
@@ -435,3 +411,32 @@ void zvdrawing::fillRectGeneral(CGContextRef context, CGRect rect) {
 void zvdrawing::drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image) {
     drawImage(context, rect, image, false);
 }
+
+void zvdrawing::sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (const Tap& tap : taps) {
+        const uint8_t* p = row + tap.index * 4;
+        for (size_t c = 0; c < 4; ++c)
+            sum[c] += tap.weight * p[c];
+    }
+    std::copy(sum, sum + 4, out);
+}
+
+#if defined(__SSE2__)
+void zvdrawing::sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
+    for (const Tap& tap : taps) {
+        int bytes = 0;
+        std::memcpy(&bytes, row + tap.index * 4, 4);
+        const __m128i channels =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+        const __m128d weight = _mm_set1_pd(tap.weight);
+        sum01 = _mm_add_pd(sum01, _mm_mul_pd(weight, _mm_cvtepi32_pd(channels)));
+        sum23 = _mm_add_pd(sum23,
+                           _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(channels, 0xEE))));
+    }
+    _mm_storeu_pd(out, sum01);
+    _mm_storeu_pd(out + 2, sum23);
+}
+#endif

@@ -134,4 +134,33 @@ TEST(CGContextDrawing, DrawImageFastPathEqualsTheGeneralArithmetic) {
     }
 }
 
+#if defined(__SSE2__)
+TEST(CGContextDrawing, SSE2SumsEqualTheScalarSums) {
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t width = 1 + random() % 40;
+        Bytes row(width * 4);
+        for (uint8_t& byte : row)
+            byte = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
+        // Up to 12 taps anywhere in the row, repeats allowed, weights normalised as the
+        // resampler's are, or left as drawn, or exactly 1.
+        std::vector<zvdrawing::Tap> taps(random() % 13);
+        double total = 0;
+        for (zvdrawing::Tap& tap : taps) {
+            tap = {random() % width, random() % 8 == 0 ? 1.0 : unit(random)};
+            total += tap.weight;
+        }
+        if (random() % 2 == 0 && total > 0)
+            for (zvdrawing::Tap& tap : taps)
+                tap.weight = tap.weight / total;
+        double scalar[4] = {-1, -1, -1, -1}, sse2[4] = {-2, -2, -2, -2};
+        zvdrawing::sumTapsScalar(taps, row.data(), scalar);
+        zvdrawing::sumTapsSSE2(taps, row.data(), sse2);
+        for (size_t c = 0; c < 4; ++c)
+            ASSERT_EQ(sse2[c], scalar[c]) << "round " << round << ", channel " << c;
+    }
+}
+#endif
+
 } // namespace
