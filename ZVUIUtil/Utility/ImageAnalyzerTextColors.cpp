@@ -91,24 +91,18 @@ void ImageAnalyzer::PickTextColors() {
                 break;
             }
         }
-        if (!primaryFound) {
+        // A text colour not found yet: the candidate pushed hard, kept when it then contrasts
+        // enough, and pushed as every text colour from the image is.
+        const auto fallBack = [&](const TRColor& candidate, TRColor& text, bool& found) {
+            if (found) return;
             const TRColor pushed =
-                EnhanceContrastWithColor(colors[best], background, zvcolor::kFirstPush);
-            if (contrastsEnoughWithColor(pushed, background)) {
-                textPrimaryColor =
-                    EnhanceContrastWithColor(pushed, background, zvcolor::kFinalPush);
-                primaryFound = true;
-            }
-        }
-        if (!secondaryFound) {
-            const TRColor pushed =
-                EnhanceContrastWithColor(colors[secondBest], background, zvcolor::kFirstPush);
-            if (contrastsEnoughWithColor(pushed, background)) {
-                textSecondaryColor =
-                    EnhanceContrastWithColor(pushed, background, zvcolor::kFinalPush);
-                secondaryFound = true;
-            }
-        }
+                EnhanceContrastWithColor(candidate, background, zvcolor::kFirstPush);
+            if (!contrastsEnoughWithColor(pushed, background)) return;
+            text = EnhanceContrastWithColor(pushed, background, zvcolor::kFinalPush);
+            found = true;
+        };
+        fallBack(colors[best], textPrimaryColor, primaryFound);
+        fallBack(colors[secondBest], textSecondaryColor, secondaryFound);
     }
 
     const bool darkBackground = !IsLightColor(background);
