@@ -7,11 +7,14 @@
 #include <vector>
 
 // A view in a hierarchy: a frame in its superview's coordinates, bounds in its own, a weak
-// superview and strong subviews. Used on the main thread only.
+// superview and strong subviews. Made through NSObject::make (see NSObject.h), as are its
+// subclasses. Destroying a view releases its subtree without recursion, however deep it is. Used
+// on the main thread only.
 class UIView : public NSObject {
 public:
     static std::shared_ptr<UIView> make(CGRect frame = CGRectZero);
-    explicit UIView(CGRect frame = CGRectZero);
+    explicit UIView(MakeKey key, CGRect frame = CGRectZero);
+    ~UIView() override;
 
     CGRect frame() const { return frame_; }
     void setFrame(CGRect frame);

@@ -12,7 +12,7 @@ class ZVActionControllerTest : public ActionsTest {
 protected:
     void SetUp() override {
         ActionsTest::SetUp();
-        presenter = std::make_shared<Presenter>();
+        presenter = NSObject::make<Presenter>();
         controller = ZVActionController::make(presenter);
     }
 
@@ -171,41 +171,45 @@ struct Visits {
 };
 template <class Base> class Recording : public Base {
 public:
-    Recording(std::string name, std::shared_ptr<Visits> visits)
-        : Base(name, nullptr), name_(std::move(name)), visits_(std::move(visits)) {}
+    Recording(NSObject::MakeKey key, std::string name, std::shared_ptr<Visits> visits)
+        : Base(key, name, nullptr), name_(std::move(name)), visits_(std::move(visits)) {}
 
 protected:
-    void record(const char* what) { visits_->log.push_back(what + (" " + name_)); }
+    // Answers true: the recording action offers the operation.
+    bool record(const char* what) {
+        visits_->log.push_back(what + (" " + name_));
+        return true;
+    }
     std::string name_;
     std::shared_ptr<Visits> visits_;
 };
 class RecordingSheet : public Recording<ZVActionSheetAction> {
 public:
     using Recording::Recording;
-    void updateActionSheet() override { record("updateActionSheet"); }
-    void dismissActionSheet() override { record("dismissActionSheet"); }
+    bool updateActionSheet() override { return record("updateActionSheet"); }
+    bool dismissActionSheet() override { return record("dismissActionSheet"); }
 };
 class RecordingPopover : public Recording<ZVPopoverAction> {
 public:
     using Recording::Recording;
-    void updatePopover() override { record("updatePopover"); }
-    void dismissPopover() override { record("dismissPopover"); }
+    bool updatePopover() override { return record("updatePopover"); }
+    bool dismissPopover() override { return record("dismissPopover"); }
 };
 // Offers both operations: the action sheet ones are chosen.
-class RecordingBoth : public RecordingSheet, public ZVPopoverUpdating, public ZVPopoverDismissing {
+class RecordingBoth : public RecordingSheet {
 public:
     using RecordingSheet::RecordingSheet;
-    void updatePopover() override { record("updatePopover"); }
-    void dismissPopover() override { record("dismissPopover"); }
+    bool updatePopover() override { return record("updatePopover"); }
+    bool dismissPopover() override { return record("dismissPopover"); }
 };
 
 TEST_F(ZVActionControllerTest, UpdateAndDismissVisitAvailableActionsThenTheMoreAction) {
     auto visits = std::make_shared<Visits>();
-    const auto sheet = std::make_shared<RecordingSheet>("sheet", visits);
-    const auto popover = std::make_shared<RecordingPopover>("popover", visits);
-    const auto both = std::make_shared<RecordingBoth>("both", visits);
-    const auto hidden = std::make_shared<RecordingPopover>("hidden", visits);
-    const auto more = std::make_shared<RecordingSheet>("more", visits);
+    const auto sheet = NSObject::make<RecordingSheet>("sheet", visits);
+    const auto popover = NSObject::make<RecordingPopover>("popover", visits);
+    const auto both = NSObject::make<RecordingBoth>("both", visits);
+    const auto hidden = NSObject::make<RecordingPopover>("hidden", visits);
+    const auto more = NSObject::make<RecordingSheet>("more", visits);
     for (const auto& a : std::vector<std::shared_ptr<ZVAction>>{sheet, popover, both})
         a->setConditionBlock([](const auto&) { return true; });
     controller->setAllActions(

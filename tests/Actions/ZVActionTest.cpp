@@ -75,7 +75,7 @@ TEST_F(ZVActionTest, DefaultButtonShowsIconAndTitleOfThatMomentAndTapsTheAction)
 TEST_F(ZVActionTest, ButtonFactoryIsUsedAndWired) {
     auto calls = std::make_shared<std::vector<Call>>();
     const auto action = makeAction("Play", calls);
-    const auto made = std::make_shared<UIButton>(UIButtonTypeSystem);
+    const auto made = NSObject::make<UIButton>(UIButtonTypeSystem);
     action->setButtonBlock([made] { return made; });
     EXPECT_EQ(action->button(), made);
     EXPECT_EQ(made->titleForState(UIControlStateNormal), std::nullopt); // the factory's as it is

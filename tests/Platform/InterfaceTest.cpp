@@ -66,7 +66,7 @@ TEST_F(InterfaceTest, ControlsSendToLiveTargetsForTheirEvents) {
 }
 
 TEST_F(InterfaceTest, ButtonStateValuesAndImageRect) {
-    const auto button = std::make_shared<UIButton>(UIButtonTypeCustom, CGRectMake(0, 0, 20, 10));
+    const auto button = NSObject::make<UIButton>(UIButtonTypeCustom, CGRectMake(0, 0, 20, 10));
     EXPECT_EQ(button->imageRectForContentRect(button->bounds()), CGRectMake(10, 5, 0, 0));
     button->setTitle("Play", UIControlStateNormal);
     EXPECT_EQ(button->titleForState(4), "Play"); // falls back to the normal state
@@ -81,7 +81,7 @@ TEST_F(InterfaceTest, BarItemTapAndToolbarViews) {
     ASSERT_EQ(target->senders.size(), 1u);
     EXPECT_EQ(target->senders[0], item);
 
-    const auto custom = std::make_shared<UIView>(CGRectMake(0, 0, 60, 10));
+    const auto custom = UIView::make(CGRectMake(0, 0, 60, 10));
     const auto customItem = UIBarButtonItem::make(custom);
     auto toolbar = UIToolbar::make(CGRectMake(0, 0, 300, 30));
     EXPECT_EQ(item->_toolbarButton(), nullptr);
