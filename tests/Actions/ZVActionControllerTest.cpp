@@ -4,6 +4,8 @@
 #include <ZVUIUtil/Actions/ZVDynamicTitleAction.h>
 #include <ZVUIUtil/Actions/ZVPopoverAction.h>
 
+#include <type_traits>
+
 namespace {
 
 using namespace actions_test;
@@ -229,6 +231,69 @@ TEST_F(ZVActionControllerTest, UpdateAndDismissVisitAvailableActionsThenTheMoreA
     EXPECT_EQ(visits->log,
               (std::vector<std::string>{"dismissPopover popover", "dismissActionSheet sheet",
                                         "dismissActionSheet both", "dismissActionSheet more"}));
+}
+
+// Any kind of action offers an optional operation by overriding it, with no other declaration.
+class RecordingPlain : public Recording<ZVAction> {
+public:
+    using Recording::Recording;
+    bool updatePopover() override { return record("updatePopover"); }
+    bool dismissPopover() override { return record("dismissPopover"); }
+};
+
+TEST_F(ZVActionControllerTest, AnyActionOffersAnOptionalOperationByOverridingIt) {
+    static_assert(std::is_same_v<decltype(&ZVAction::updatePopover), bool (ZVAction::*)()>);
+    auto visits = std::make_shared<Visits>();
+    const auto plain = NSObject::make<RecordingPlain>("plain", visits);
+    plain->setConditionBlock([](const auto&) { return true; });
+    controller->setAllActions(ZVMakeActionList({plain}));
+    controller->setActionObject(std::make_shared<NSObject>());
+    controller->updateActionSheetsAndPopovers();
+    controller->dismissActionSheetsAndPopovers();
+    EXPECT_EQ(visits->log,
+              (std::vector<std::string>{"updatePopover plain", "dismissPopover plain"}));
+
+    // Each operation answers whether the action offers it; the defaults do nothing.
+    struct Case {
+        std::shared_ptr<ZVAction> action;
+        bool sheet, popover;
+    };
+    for (const auto& c : {Case{ZVAction::make("A", nullptr), false, false},
+                          Case{ZVDynamicTitleAction::make("D", nullptr), false, false},
+                          Case{ZVActionSheetAction::make("S", nullptr), true, false},
+                          Case{ZVPopoverAction::make("P", nullptr), false, true}}) {
+        SCOPED_TRACE(*c.action->title());
+        EXPECT_EQ(c.action->updateActionSheet(), c.sheet);
+        EXPECT_EQ(c.action->dismissActionSheet(), c.sheet);
+        EXPECT_EQ(c.action->updatePopover(), c.popover);
+        EXPECT_EQ(c.action->dismissPopover(), c.popover);
+    }
+}
+
+// A view controller is the delegate of its action controller as it stands: UIViewController's
+// presentViewController serves as the delegate's.
+class PlayerViewController : public UIViewController, public ZVActionControllerDelegate {
+public:
+    using UIViewController::UIViewController;
+};
+static_assert(!std::is_abstract_v<PlayerViewController>);
+
+TEST_F(ZVActionControllerTest, AViewControllerIsItsOwnDelegate) {
+    const auto player = NSObject::make<PlayerViewController>();
+    const auto own = ZVActionController::make(player);
+    own->setAllActions(ZVMakeActionList({makeAction("Play")}));
+    own->setActionObject(std::make_shared<NSObject>());
+    const auto sheet = own->presentAvailableActionsFromView(UIView::make());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->presentingViewController(), player);
+    EXPECT_EQ(player->presentedViewController(), sheet);
+    runAll();
+
+    // Its own calls of presentViewController need no qualification.
+    player->dismissViewControllerAnimated(false, nullptr);
+    const auto other = UIViewController::make();
+    player->presentViewController(other, false, nullptr);
+    EXPECT_EQ(other->presentingViewController(), player);
 }
 
 TEST_F(ZVActionControllerTest, UpdateRebuildsShownSheetsAndPopovers) {
