@@ -24,8 +24,8 @@ inline ZVActionList ZVMakeActionList(std::vector<std::shared_ptr<ZVAction>> acti
 // condition that says whether it is available and a callback that does the work. It makes the
 // button or bar-button item that triggers it; the controls name it as their (weak) target, and
 // the action holds none of them. Its controller is a weak reference set by the controller that
-// registers it. Made through NSObject::make (see NSObject.h), as are its subclasses: the
-// controls it makes name it as their target by reference. Main thread only.
+// registers it. Made through NSObject::make (see NSObject.h), as are its subclasses. Main thread
+// only.
 //
 // Optional operations. Some operations are offered only by some kinds of action and are asked for
 // before they are called, as the action controller does with updateActionSheet, else

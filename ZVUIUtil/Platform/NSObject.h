@@ -20,6 +20,8 @@ class ZVRuntimeUtil;
 //     public:
 //         PlayerViewController(MakeKey key, std::string title)
 //             : UIViewController(key), title_(std::move(title)) {}
+//     private:
+//         std::string title_;
 //     };
 //     auto player = NSObject::make<PlayerViewController>("Now playing");
 //
@@ -42,17 +44,6 @@ public:
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
     virtual ~NSObject() = default;
-
-protected:
-    // A strong reference to this object as its own most-derived type. Only valid on an object that
-    // is owned by a std::shared_ptr: in a type whose constructors take a MakeKey, outside its
-    // constructors and destructor.
-    template <class T> std::shared_ptr<T> self() {
-        return std::static_pointer_cast<T>(shared_from_this());
-    }
-    template <class T> std::shared_ptr<const T> self() const {
-        return std::static_pointer_cast<const T>(shared_from_this());
-    }
 
 private:
     friend class ZVRuntimeUtil;

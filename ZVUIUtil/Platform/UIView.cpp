@@ -35,11 +35,12 @@ void UIView::setBounds(CGRect bounds) {
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
-    if (!view) return;
-    for (auto ancestor = self<UIView>(); ancestor; ancestor = ancestor->superview())
+    auto self = std::static_pointer_cast<UIView>(weak_from_this().lock());
+    if (!view || !self) return;
+    for (auto ancestor = self; ancestor; ancestor = ancestor->superview())
         if (ancestor == view) return;
     view->removeFromSuperview();
-    view->superview_ = self<UIView>();
+    view->superview_ = self;
     subviews_.push_back(view);
 }
 

@@ -26,7 +26,8 @@ public:
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
 
     // Moves `view` to the end of this view's subviews, out of any other superview first. Adding a
-    // view to itself or to one of its descendants is ignored.
+    // view to itself or to one of its descendants is ignored, and so is adding in this view's
+    // own constructor or destructor, where no std::shared_ptr owns it.
     void addSubview(const std::shared_ptr<UIView>& view);
     void removeFromSuperview();
 

@@ -75,6 +75,11 @@ public:
     AppView(MakeKey key, int tag) : UIView(key, CGRectMake(0, 0, 10, 10)), tag(tag) {}
     const int tag;
 };
+// Adds a subview to itself before any std::shared_ptr owns it.
+class SelfBuildingView : public UIView {
+public:
+    explicit SelfBuildingView(MakeKey key) : UIView(key) { addSubview(UIView::make()); }
+};
 class AppViewController : public UIViewController {
 public:
     using UIViewController::UIViewController;
@@ -102,6 +107,7 @@ TEST_F(InterfaceTest, SubclassesAreMadeOwnedAndReferToThemselves) {
     EXPECT_EQ(parent->tag, 7);
     parent->addSubview(child);
     EXPECT_EQ(child->superview(), parent);
+    EXPECT_TRUE(NSObject::make<SelfBuildingView>()->subviews().empty()); // ignored, not thrown
 
     const auto presenter = NSObject::make<AppViewController>();
     const auto presented = NSObject::make<AppViewController>();
