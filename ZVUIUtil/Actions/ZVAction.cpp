@@ -2,7 +2,7 @@
 
 std::shared_ptr<ZVAction> ZVAction::make(std::optional<std::string> title,
                                          std::shared_ptr<UIImage> icon) {
-    return std::make_shared<ZVAction>(std::move(title), std::move(icon));
+    return NSObject::make<ZVAction>(std::move(title), std::move(icon));
 }
 
 Selector ZVAction::buttonTappedSelector() {

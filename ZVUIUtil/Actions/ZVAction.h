@@ -24,7 +24,16 @@ inline ZVActionList ZVMakeActionList(std::vector<std::shared_ptr<ZVAction>> acti
 // condition that says whether it is available and a callback that does the work. It makes the
 // button or bar-button item that triggers it; the controls name it as their (weak) target, and
 // the action holds none of them. Its controller is a weak reference set by the controller that
-// registers it. Main thread only.
+// registers it. Made through NSObject::make (see NSObject.h), as are its subclasses. Main thread
+// only.
+//
+// Optional operations. Some operations are offered only by some kinds of action and are asked for
+// before they are called, as the action controller does with updateActionSheet, else
+// updatePopover. Each is a virtual function declared here whose answer says whether this action
+// offers it: the default does nothing and answers false. A kind of action offers one by
+// overriding it and answering true. The answer being the result, an override cannot forget to
+// give it, and a definition of the same name and parameters in another shape (returning void,
+// say) does not compile.
 class ZVAction : public NSObject {
 public:
     using ConditionBlock = std::function<bool(const std::shared_ptr<ZVActionController>&)>;
@@ -36,7 +45,7 @@ public:
     // initWithTitle:icon: — not destructive, no closures, no controller.
     static std::shared_ptr<ZVAction> make(std::optional<std::string> title,
                                           std::shared_ptr<UIImage> icon);
-    ZVAction(std::optional<std::string> title, std::shared_ptr<UIImage> icon)
+    ZVAction(MakeKey /*key*/, std::optional<std::string> title, std::shared_ptr<UIImage> icon)
         : icon_(std::move(icon)), title_(std::move(title)) {}
 
     // The buttonBlock's button or, without one, a new custom button showing icon() and title()
@@ -51,6 +60,15 @@ public:
     // Runs the action callback, if any, with the current controller (null once it has gone) and
     // `sender`.
     virtual void buttonTapped(const std::shared_ptr<NSObject>& sender);
+
+    // Optional operations of actions that show something (see above), which the action
+    // controller calls after a layout change (updateActionSheet, else updatePopover) and when it
+    // dismisses everything (dismissActionSheet, else dismissPopover). Offered by the action sheet
+    // action (ZVActionSheetAction.h) and the popover action (ZVPopoverAction.h).
+    virtual bool updateActionSheet() { return false; }
+    virtual bool dismissActionSheet() { return false; }
+    virtual bool updatePopover() { return false; }
+    virtual bool dismissPopover() { return false; }
 
     virtual std::shared_ptr<ZVActionController> controller() const { return controller_.lock(); }
     virtual void setController(const std::shared_ptr<ZVActionController>& controller) {
@@ -84,27 +102,4 @@ private:
     ActionBlock actionBlock_;
     ButtonBlock buttonBlock_;
     ButtonItemBlock buttonItemBlock_;
-};
-
-// Optional operations of actions that show something, asked for with dynamic_cast by the action
-// controller when the layout changes or everything is dismissed.
-class ZVActionSheetUpdating {
-public:
-    virtual ~ZVActionSheetUpdating() = default;
-    virtual void updateActionSheet() = 0;
-};
-class ZVActionSheetDismissing {
-public:
-    virtual ~ZVActionSheetDismissing() = default;
-    virtual void dismissActionSheet() = 0;
-};
-class ZVPopoverUpdating {
-public:
-    virtual ~ZVPopoverUpdating() = default;
-    virtual void updatePopover() = 0;
-};
-class ZVPopoverDismissing {
-public:
-    virtual ~ZVPopoverDismissing() = default;
-    virtual void dismissPopover() = 0;
 };

@@ -2,7 +2,7 @@
 
 std::shared_ptr<ZVActionController>
 ZVActionController::make(const std::shared_ptr<ZVActionControllerDelegate>& delegate) {
-    return std::make_shared<ZVActionController>(delegate);
+    return NSObject::make<ZVActionController>(delegate);
 }
 
 std::shared_ptr<ZVActionController> ZVActionController::strongSelf() {
@@ -57,19 +57,13 @@ template <class Visit> void ZVActionController::visitActions(Visit visit) {
 
 void ZVActionController::updateActionSheetsAndPopovers() {
     visitActions([](ZVAction& action) {
-        if (auto* sheet = dynamic_cast<ZVActionSheetUpdating*>(&action))
-            sheet->updateActionSheet();
-        else if (auto* popover = dynamic_cast<ZVPopoverUpdating*>(&action))
-            popover->updatePopover();
+        if (!action.updateActionSheet()) action.updatePopover();
     });
 }
 
 void ZVActionController::dismissActionSheetsAndPopovers() {
     visitActions([](ZVAction& action) {
-        if (auto* sheet = dynamic_cast<ZVActionSheetDismissing*>(&action))
-            sheet->dismissActionSheet();
-        else if (auto* popover = dynamic_cast<ZVPopoverDismissing*>(&action))
-            popover->dismissPopover();
+        if (!action.dismissActionSheet()) action.dismissPopover();
     });
 }
 

@@ -15,13 +15,14 @@ class UIView;
 // action (visited last) rebuilt after a layout change, and dismissed.
 //
 // The delegate is held weakly; the object, the More action and the lists strongly. The actions
-// refer to the controller weakly. Main thread only.
+// refer to the controller weakly. Made through NSObject::make (see NSObject.h), as are its
+// subclasses, since it registers itself with its actions by reference. Main thread only.
 class ZVActionController : public NSObject {
 public:
     // initWithDelegate: — no object, no lists, no More action.
     static std::shared_ptr<ZVActionController>
     make(const std::shared_ptr<ZVActionControllerDelegate>& delegate);
-    explicit ZVActionController(const std::shared_ptr<ZVActionControllerDelegate>& delegate)
+    ZVActionController(MakeKey /*key*/, const std::shared_ptr<ZVActionControllerDelegate>& delegate)
         : delegate_(delegate) {}
 
     // setActionObject(object, true).
@@ -38,7 +39,11 @@ public:
     // Clears the delegate, dismisses every sheet and popover, drops the More action's sheet and
     // clears the object (without reloading).
     virtual void prepareForReuse();
+    // Asks each available action, then the More action, for updateActionSheet, else for
+    // updatePopover (ZVAction.h).
     virtual void updateActionSheetsAndPopovers();
+    // Asks each available action, then the More action, for dismissActionSheet, else for
+    // dismissPopover.
     virtual void dismissActionSheetsAndPopovers();
     // Registers the list's actions, then stores the list.
     virtual void setAvailableActions(ZVActionList actions);

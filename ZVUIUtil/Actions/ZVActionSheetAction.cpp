@@ -7,7 +7,7 @@
 
 std::shared_ptr<ZVActionSheetAction> ZVActionSheetAction::make(std::optional<std::string> title,
                                                                std::shared_ptr<UIImage> icon) {
-    return std::make_shared<ZVActionSheetAction>(std::move(title), std::move(icon));
+    return NSObject::make<ZVActionSheetAction>(std::move(title), std::move(icon));
 }
 
 ZVActionSheetAction::~ZVActionSheetAction() {
@@ -67,10 +67,8 @@ void ZVActionSheetAction::showActionSheetWithActions(const ZVActionList& actions
                 [action, fromButton](const std::shared_ptr<UIAlertAction>&) {
                     auto controller = action->controller();
                     if (auto block = action->actionBlock()) block(controller, fromButton);
-                    auto delegate = controller ? controller->delegate() : nullptr;
-                    if (auto listener =
-                            dynamic_cast<ZVActionControllerSheetDelegate*>(delegate.get()))
-                        listener->didPerformActionInSheet(action);
+                    if (auto delegate = controller ? controller->delegate() : nullptr)
+                        delegate->didPerformActionInSheet(action);
                 }));
         }
     }
@@ -89,11 +87,17 @@ void ZVActionSheetAction::showActionSheetWithActions(const ZVActionList& actions
     }
 }
 
-void ZVActionSheetAction::dismissActionSheet() {
+bool ZVActionSheetAction::dismissActionSheet() {
     setAlertController(nullptr);
+    return true;
 }
 
-void ZVActionSheetAction::updateActionSheet() {
+bool ZVActionSheetAction::updateActionSheet() {
+    rebuildShownPopoverSheet();
+    return true;
+}
+
+void ZVActionSheetAction::rebuildShownPopoverSheet() {
     auto sheet = alertController();
     if (!sheet) return;
     auto presenting = sheet->presentingViewController();

@@ -21,9 +21,7 @@ class NSAttributedString;
 // turn of the main queue, if it is still shown then. Destroying the action drops its sheet so.
 // The action holds its button and bar-button item once made, the current sheet and the list it
 // was built from.
-class ZVActionSheetAction : public ZVPopoverPresentationAction,
-                            public ZVActionSheetUpdating,
-                            public ZVActionSheetDismissing {
+class ZVActionSheetAction : public ZVPopoverPresentationAction {
 public:
     using TitleBlock =
         std::function<std::optional<std::string>(const std::shared_ptr<ZVActionSheetAction>&)>;
@@ -46,11 +44,13 @@ public:
     // it, animated, anchored to `fromButton`.
     virtual void showActionSheetWithActions(const ZVActionList& actions,
                                             const std::shared_ptr<NSObject>& fromButton);
-    // setAlertController with null; the list and the presenting button stay.
-    void dismissActionSheet() override;
+    // setAlertController with null; the list and the presenting button stay. Offered: answers
+    // true.
+    bool dismissActionSheet() override;
     // Rebuilds the current sheet when it is shown as a popover with no transition under way: it
-    // is dismissed without animation and shown again from the same list and control.
-    void updateActionSheet() override;
+    // is dismissed without animation and shown again from the same list and control. Offered:
+    // answers true.
+    bool updateActionSheet() override;
     // The title closure's answer (even null) or, without a closure, the stored title.
     virtual std::optional<std::string> titleForAlertController();
     // Null on the television idiom; else the main bundle's translation of "Cancel".
@@ -81,6 +81,7 @@ public:
 
 private:
     void replaceAlertController(std::shared_ptr<UIAlertController> alertController);
+    void rebuildShownPopoverSheet();
 
     ZVActionList actions_;
     std::shared_ptr<UIButton> button_;

@@ -2,7 +2,7 @@
 
 std::shared_ptr<ZVDynamicTitleAction> ZVDynamicTitleAction::make(std::optional<std::string> title,
                                                                  std::shared_ptr<UIImage> icon) {
-    return std::make_shared<ZVDynamicTitleAction>(std::move(title), std::move(icon));
+    return NSObject::make<ZVDynamicTitleAction>(std::move(title), std::move(icon));
 }
 
 std::optional<std::string> ZVDynamicTitleAction::title() const {

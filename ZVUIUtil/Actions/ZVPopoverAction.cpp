@@ -11,7 +11,7 @@ constexpr UIPopoverArrowDirection kArrows = UIPopoverArrowDirectionUp | UIPopove
 
 std::shared_ptr<ZVPopoverAction> ZVPopoverAction::make(std::optional<std::string> title,
                                                        std::shared_ptr<UIImage> icon) {
-    return std::make_shared<ZVPopoverAction>(std::move(title), std::move(icon));
+    return NSObject::make<ZVPopoverAction>(std::move(title), std::move(icon));
 }
 
 ZVPopoverAction::~ZVPopoverAction() {
@@ -33,8 +33,9 @@ void ZVPopoverAction::showViewController(const std::shared_ptr<UIViewController>
     }
 }
 
-void ZVPopoverAction::dismissPopover() {
+bool ZVPopoverAction::dismissPopover() {
     dismissHeldViewController();
+    return true;
 }
 
 void ZVPopoverAction::dismissHeldViewController() {
@@ -47,7 +48,12 @@ void ZVPopoverAction::dismissHeldViewController() {
     });
 }
 
-void ZVPopoverAction::updatePopover() {
+bool ZVPopoverAction::updatePopover() {
+    presentHeldViewControllerAgain();
+    return true;
+}
+
+void ZVPopoverAction::presentHeldViewControllerAgain() {
     auto viewController = viewControllerPresentedInPopover_;
     if (!viewController) return;
     auto presenting = viewController->presentingViewController();

@@ -10,9 +10,7 @@
 // action holds the view controller from showViewController until dismissPopover; dismissing, and
 // destroying the action, dismiss it without animation on a later turn of the main queue, if it
 // is still shown then.
-class ZVPopoverAction : public ZVPopoverPresentationAction,
-                        public ZVPopoverUpdating,
-                        public ZVPopoverDismissing {
+class ZVPopoverAction : public ZVPopoverPresentationAction {
 public:
     static std::shared_ptr<ZVPopoverAction> make(std::optional<std::string> title,
                                                  std::shared_ptr<UIImage> icon);
@@ -24,14 +22,17 @@ public:
     // before is let go of without being dismissed.
     virtual void showViewController(const std::shared_ptr<UIViewController>& viewController,
                                     const std::shared_ptr<NSObject>& inPopoverFromButton);
-    // Lets go of the held view controller at once and dismisses it on a later turn.
-    void dismissPopover() override;
+    // Lets go of the held view controller at once and dismisses it on a later turn. Offered:
+    // answers true.
+    bool dismissPopover() override;
     // When the held view controller is shown and its presenting view controller's horizontal size
-    // class is unspecified: dismisses it and presents it again, both without animation.
-    void updatePopover() override;
+    // class is unspecified: dismisses it and presents it again, both without animation. Offered:
+    // answers true.
+    bool updatePopover() override;
 
 private:
     void dismissHeldViewController();
+    void presentHeldViewControllerAgain();
 
     std::shared_ptr<UIViewController> viewControllerPresentedInPopover_;
 };

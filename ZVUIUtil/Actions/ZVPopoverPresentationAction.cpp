@@ -14,7 +14,7 @@ std::shared_ptr<UIButton> asTransportButton(const std::shared_ptr<NSObject>& obj
 
 std::shared_ptr<ZVPopoverPresentationAction>
 ZVPopoverPresentationAction::make(std::optional<std::string> title, std::shared_ptr<UIImage> icon) {
-    return std::make_shared<ZVPopoverPresentationAction>(std::move(title), std::move(icon));
+    return NSObject::make<ZVPopoverPresentationAction>(std::move(title), std::move(icon));
 }
 
 void ZVPopoverPresentationAction::prepareForPopoverPresentation(

@@ -3,26 +3,47 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 class ZVRuntimeUtil;
 
-// Root of the library's reference-counted object types. Objects are created with std::make_shared
-// (or a type's static make) and held by std::shared_ptr; weak references are std::weak_ptr.
+// Root of the library's reference-counted object types. Objects are held by std::shared_ptr;
+// weak references are std::weak_ptr.
+//
+// Types that hand out references to themselves (views and controls, bar-button items, view and
+// presentation controllers, actions, action controllers) work only when a std::shared_ptr owns
+// them, so they can be made no other way: each of their constructors takes a MakeKey first,
+// and only NSObject::make creates one. A subclass, an application's included, takes the key
+// first and passes it on, or inherits its base's constructors:
+//
+//     class PlayerViewController : public UIViewController {
+//     public:
+//         PlayerViewController(MakeKey key, std::string title)
+//             : UIViewController(key), title_(std::move(title)) {}
+//     private:
+//         std::string title_;
+//     };
+//     auto player = NSObject::make<PlayerViewController>("Now playing");
+//
+// Other types (images, colours, fonts, ...) have ordinary constructors and are made with
+// std::make_shared or their own static factories.
 class NSObject : public std::enable_shared_from_this<NSObject> {
 public:
+    // Proof that a constructor runs inside NSObject::make, on an object a std::shared_ptr owns.
+    class MakeKey {
+        friend class NSObject;
+        MakeKey() = default;
+    };
+
+    // A new T owned by a std::shared_ptr, constructed from a MakeKey and `args`.
+    template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args) {
+        return std::make_shared<T>(MakeKey(), std::forward<Args>(args)...);
+    }
+
     NSObject() = default;
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
     virtual ~NSObject() = default;
-
-    // A strong reference to this object as its own most-derived type. Only valid on an object that
-    // is owned by a std::shared_ptr.
-    template <class T> std::shared_ptr<T> self() {
-        return std::static_pointer_cast<T>(shared_from_this());
-    }
-    template <class T> std::shared_ptr<const T> self() const {
-        return std::static_pointer_cast<const T>(shared_from_this());
-    }
 
 private:
     friend class ZVRuntimeUtil;

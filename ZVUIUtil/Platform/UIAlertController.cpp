@@ -14,14 +14,14 @@ std::shared_ptr<UIAlertController>
 UIAlertController::alertControllerWithTitle(std::optional<std::string> title,
                                             std::optional<std::string> message,
                                             UIAlertControllerStyle preferredStyle) {
-    return std::make_shared<UIAlertController>(std::move(title), std::move(message),
-                                               preferredStyle);
+    return NSObject::make<UIAlertController>(std::move(title), std::move(message), preferredStyle);
 }
 
-UIAlertController::UIAlertController(std::optional<std::string> title,
+UIAlertController::UIAlertController(MakeKey key, std::optional<std::string> title,
                                      std::optional<std::string> message,
                                      UIAlertControllerStyle preferredStyle)
-    : title_(std::move(title)), message_(std::move(message)), preferredStyle_(preferredStyle) {
+    : UIViewController(key), title_(std::move(title)), message_(std::move(message)),
+      preferredStyle_(preferredStyle) {
     const bool pad = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
     setModalPresentationStyle(preferredStyle == UIAlertControllerStyleActionSheet && pad
                                   ? UIModalPresentationPopover

@@ -51,8 +51,8 @@ public:
     static std::shared_ptr<UIAlertController>
     alertControllerWithTitle(std::optional<std::string> title, std::optional<std::string> message,
                              UIAlertControllerStyle preferredStyle);
-    UIAlertController(std::optional<std::string> title, std::optional<std::string> message,
-                      UIAlertControllerStyle preferredStyle);
+    UIAlertController(MakeKey key, std::optional<std::string> title,
+                      std::optional<std::string> message, UIAlertControllerStyle preferredStyle);
 
     const std::optional<std::string>& title() const { return title_; }
     const std::optional<std::string>& message() const { return message_; }

@@ -1,7 +1,7 @@
 #include <ZVUIUtil/Platform/UIBarButtonItem.h>
 
 std::shared_ptr<UIBarButtonItem> UIBarButtonItem::make(std::shared_ptr<UIView> customView) {
-    return std::make_shared<UIBarButtonItem>(std::move(customView));
+    return NSObject::make<UIBarButtonItem>(std::move(customView));
 }
 
 void UIBarButtonItem::tap() {

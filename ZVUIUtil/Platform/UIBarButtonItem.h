@@ -6,12 +6,12 @@
 
 // An item of a bar: a custom view, or a target and action sent when the item is activated. The
 // target is held weakly. The bar that shows the item gives it the view it shows it in
-// (_toolbarButton). Main thread only.
+// (_toolbarButton). Made through NSObject::make (see NSObject.h). Main thread only.
 class UIBarButtonItem : public NSObject {
 public:
     // An item showing `customView` (initWithCustomView:); null makes a plain item.
     static std::shared_ptr<UIBarButtonItem> make(std::shared_ptr<UIView> customView = nullptr);
-    explicit UIBarButtonItem(std::shared_ptr<UIView> customView = nullptr)
+    explicit UIBarButtonItem(MakeKey /*key*/, std::shared_ptr<UIView> customView = nullptr)
         : customView_(std::move(customView)) {}
 
     std::shared_ptr<UIView> customView() const { return customView_; }

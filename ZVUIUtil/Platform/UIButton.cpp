@@ -1,7 +1,7 @@
 #include <ZVUIUtil/Platform/UIButton.h>
 
 std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
-    return std::make_shared<UIButton>(type);
+    return NSObject::make<UIButton>(type);
 }
 
 void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state) {

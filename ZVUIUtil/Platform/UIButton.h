@@ -20,8 +20,9 @@ enum UIButtonType : int {
 class UIButton : public UIControl {
 public:
     static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
-    explicit UIButton(UIButtonType type = UIButtonTypeCustom, CGRect frame = CGRectZero)
-        : UIControl(frame), type_(type) {}
+    explicit UIButton(MakeKey key, UIButtonType type = UIButtonTypeCustom,
+                      CGRect frame = CGRectZero)
+        : UIControl(key, frame), type_(type) {}
 
     UIButtonType buttonType() const { return type_; }
 

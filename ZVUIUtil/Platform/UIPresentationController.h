@@ -30,11 +30,11 @@ inline constexpr UIPopoverArrowDirection UIPopoverArrowDirectionLeft = 1 << 2;
 inline constexpr UIPopoverArrowDirection UIPopoverArrowDirectionRight = 1 << 3;
 inline constexpr UIPopoverArrowDirection UIPopoverArrowDirectionAny = 0xF;
 
-// Manages how one view controller is shown. It belongs to the presented view controller and
-// refers to it weakly. Main thread only.
+// Manages how one view controller is shown. It belongs to the presented view controller, which
+// makes it (through NSObject::make, see NSObject.h), and refers to it weakly. Main thread only.
 class UIPresentationController : public NSObject {
 public:
-    explicit UIPresentationController(const std::shared_ptr<UIViewController>& presented)
+    UIPresentationController(MakeKey /*key*/, const std::shared_ptr<UIViewController>& presented)
         : presented_(presented) {}
 
     std::shared_ptr<UIViewController> presentedViewController() const { return presented_.lock(); }

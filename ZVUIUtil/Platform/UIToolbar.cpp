@@ -1,7 +1,7 @@
 #include <ZVUIUtil/Platform/UIToolbar.h>
 
 std::shared_ptr<UIToolbar> UIToolbar::make(CGRect frame) {
-    return std::make_shared<UIToolbar>(frame);
+    return NSObject::make<UIToolbar>(frame);
 }
 
 void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items) {

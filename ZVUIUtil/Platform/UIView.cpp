@@ -1,12 +1,28 @@
 #include <ZVUIUtil/Platform/UIView.h>
 
 #include <algorithm>
+#include <utility>
 
 std::shared_ptr<UIView> UIView::make(CGRect frame) {
-    return std::make_shared<UIView>(frame);
+    return NSObject::make<UIView>(frame);
 }
 
-UIView::UIView(CGRect frame) : frame_(frame), bounds_{CGPointMake(0, 0), frame.size} {}
+UIView::UIView(MakeKey /*key*/, CGRect frame)
+    : frame_(frame), bounds_{CGPointMake(0, 0), frame.size} {}
+
+UIView::~UIView() {
+    // A subview that nothing else holds dies with this view: its own subviews are taken from it
+    // first, so that each view's destructor finds none and the subtree goes without recursion.
+    // A subview held elsewhere lives on with its subtree.
+    std::vector<std::shared_ptr<UIView>> dying = std::move(subviews_);
+    while (!dying.empty()) {
+        auto view = std::move(dying.back());
+        dying.pop_back();
+        if (view.use_count() == 1)
+            for (auto& subview : std::exchange(view->subviews_, {}))
+                dying.push_back(std::move(subview));
+    }
+}
 
 void UIView::setFrame(CGRect frame) {
     frame_ = frame;
@@ -19,11 +35,12 @@ void UIView::setBounds(CGRect bounds) {
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
-    if (!view) return;
-    for (auto ancestor = self<UIView>(); ancestor; ancestor = ancestor->superview())
+    auto self = std::static_pointer_cast<UIView>(weak_from_this().lock());
+    if (!view || !self) return;
+    for (auto ancestor = self; ancestor; ancestor = ancestor->superview())
         if (ancestor == view) return;
     view->removeFromSuperview();
-    view->superview_ = self<UIView>();
+    view->superview_ = self;
     subviews_.push_back(view);
 }
 

@@ -7,11 +7,14 @@
 #include <vector>
 
 // A view in a hierarchy: a frame in its superview's coordinates, bounds in its own, a weak
-// superview and strong subviews. Used on the main thread only.
+// superview and strong subviews. Made through NSObject::make (see NSObject.h), as are its
+// subclasses. Destroying a view releases its subtree without recursion, however deep it is. Used
+// on the main thread only.
 class UIView : public NSObject {
 public:
     static std::shared_ptr<UIView> make(CGRect frame = CGRectZero);
-    explicit UIView(CGRect frame = CGRectZero);
+    explicit UIView(MakeKey key, CGRect frame = CGRectZero);
+    ~UIView() override;
 
     CGRect frame() const { return frame_; }
     void setFrame(CGRect frame);
@@ -23,7 +26,8 @@ public:
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
 
     // Moves `view` to the end of this view's subviews, out of any other superview first. Adding a
-    // view to itself or to one of its descendants is ignored.
+    // view to itself or to one of its descendants is ignored, and so is adding in this view's
+    // own constructor or destructor, where no std::shared_ptr owns it.
     void addSubview(const std::shared_ptr<UIView>& view);
     void removeFromSuperview();
 

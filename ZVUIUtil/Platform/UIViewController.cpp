@@ -100,13 +100,13 @@ void UIViewController::dismissViewControllerAnimated(bool animated,
 
 std::shared_ptr<UIPopoverPresentationController> UIViewController::popoverPresentationController() {
     if (style_ != UIModalPresentationPopover) return nullptr;
-    if (!popover_) popover_ = std::make_shared<UIPopoverPresentationController>(strong(this));
+    if (!popover_) popover_ = NSObject::make<UIPopoverPresentationController>(strong(this));
     return popover_;
 }
 
 std::shared_ptr<UIPresentationController> UIViewController::presentationController() {
     if (auto popover = popoverPresentationController()) return popover;
-    if (!plain_) plain_ = std::make_shared<UIPresentationController>(strong(this));
+    if (!plain_) plain_ = NSObject::make<UIPresentationController>(strong(this));
     return plain_;
 }
 

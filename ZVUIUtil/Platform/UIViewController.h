@@ -13,7 +13,23 @@ public:
     bool isAnimated() const { return true; }
 };
 
-// A view controller that presents and dismisses others. Main thread only.
+class UIViewController;
+
+// What presents view controllers. UIViewController implements it; an interface that asks for a
+// presenter (an action controller's delegate, for one) derives from it virtually, so that a view
+// controller deriving from UIViewController and from that interface is complete as it stands,
+// UIViewController's presentViewController serving both, and calls it without ambiguity.
+class UIViewControllerPresenting {
+public:
+    virtual ~UIViewControllerPresenting() = default;
+
+    virtual void presentViewController(const std::shared_ptr<UIViewController>& viewController,
+                                       bool animated, std::function<void()> completion) = 0;
+};
+
+// A view controller that presents and dismisses others. Made through NSObject::make (see
+// NSObject.h), as are its subclasses, since it presents and is presented by reference to
+// itself. Main thread only.
 //
 // Presentation. presentViewController links the two at once: the presenter holds the presented
 // view controller strongly, the presented one knows its presenting view controller weakly and
@@ -27,13 +43,13 @@ public:
 // it presents) is unlinked, then the completion runs. With animation the presented view
 // controller has a transition coordinator and stays shown until the next turn, when it is
 // unlinked and the completion runs. A dismissal while one is animating is ignored.
-class UIViewController : public NSObject {
+class UIViewController : public NSObject, public virtual UIViewControllerPresenting {
 public:
-    static std::shared_ptr<UIViewController> make() { return std::make_shared<UIViewController>(); }
-    UIViewController() = default;
+    static std::shared_ptr<UIViewController> make() { return NSObject::make<UIViewController>(); }
+    explicit UIViewController(MakeKey /*key*/) {}
 
-    virtual void presentViewController(const std::shared_ptr<UIViewController>& viewController,
-                                       bool animated, std::function<void()> completion);
+    void presentViewController(const std::shared_ptr<UIViewController>& viewController,
+                               bool animated, std::function<void()> completion) override;
     // Dismisses the view controller this one presents or, when it presents none, this one.
     virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion);
 

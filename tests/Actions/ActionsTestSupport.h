@@ -19,6 +19,8 @@ namespace actions_test {
 // A view controller that is an action controller's delegate and records what it is asked.
 class Presenter : public UIViewController, public ZVActionControllerDelegate {
 public:
+    using UIViewController::UIViewController;
+
     struct Presentation {
         std::shared_ptr<UIViewController> viewController;
         bool animated;
@@ -35,8 +37,9 @@ public:
 };
 
 // A presenter that also listens for actions chosen in sheets.
-class ListeningPresenter : public Presenter, public ZVActionControllerSheetDelegate {
+class ListeningPresenter : public Presenter {
 public:
+    using Presenter::Presenter;
     void didPerformActionInSheet(const std::shared_ptr<ZVAction>& action) override {
         performed.push_back(action);
     }
@@ -83,7 +86,7 @@ protected:
     static std::shared_ptr<T> makeAction(std::optional<std::string> title,
                                          std::shared_ptr<std::vector<Call>> calls = nullptr,
                                          std::optional<bool> allowed = true) {
-        auto action = std::make_shared<T>(std::move(title), nullptr);
+        auto action = NSObject::make<T>(std::move(title), nullptr);
         if (allowed) {
             const bool answer = *allowed;
             action->setConditionBlock([answer](const auto&) { return answer; });

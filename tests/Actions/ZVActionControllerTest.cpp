@@ -4,6 +4,8 @@
 #include <ZVUIUtil/Actions/ZVDynamicTitleAction.h>
 #include <ZVUIUtil/Actions/ZVPopoverAction.h>
 
+#include <type_traits>
+
 namespace {
 
 using namespace actions_test;
@@ -12,7 +14,7 @@ class ZVActionControllerTest : public ActionsTest {
 protected:
     void SetUp() override {
         ActionsTest::SetUp();
-        presenter = std::make_shared<Presenter>();
+        presenter = NSObject::make<Presenter>();
         controller = ZVActionController::make(presenter);
     }
 
@@ -171,41 +173,45 @@ struct Visits {
 };
 template <class Base> class Recording : public Base {
 public:
-    Recording(std::string name, std::shared_ptr<Visits> visits)
-        : Base(name, nullptr), name_(std::move(name)), visits_(std::move(visits)) {}
+    Recording(NSObject::MakeKey key, std::string name, std::shared_ptr<Visits> visits)
+        : Base(key, name, nullptr), name_(std::move(name)), visits_(std::move(visits)) {}
 
 protected:
-    void record(const char* what) { visits_->log.push_back(what + (" " + name_)); }
+    // Answers true: the recording action offers the operation.
+    bool record(const char* what) {
+        visits_->log.push_back(what + (" " + name_));
+        return true;
+    }
     std::string name_;
     std::shared_ptr<Visits> visits_;
 };
 class RecordingSheet : public Recording<ZVActionSheetAction> {
 public:
     using Recording::Recording;
-    void updateActionSheet() override { record("updateActionSheet"); }
-    void dismissActionSheet() override { record("dismissActionSheet"); }
+    bool updateActionSheet() override { return record("updateActionSheet"); }
+    bool dismissActionSheet() override { return record("dismissActionSheet"); }
 };
 class RecordingPopover : public Recording<ZVPopoverAction> {
 public:
     using Recording::Recording;
-    void updatePopover() override { record("updatePopover"); }
-    void dismissPopover() override { record("dismissPopover"); }
+    bool updatePopover() override { return record("updatePopover"); }
+    bool dismissPopover() override { return record("dismissPopover"); }
 };
 // Offers both operations: the action sheet ones are chosen.
-class RecordingBoth : public RecordingSheet, public ZVPopoverUpdating, public ZVPopoverDismissing {
+class RecordingBoth : public RecordingSheet {
 public:
     using RecordingSheet::RecordingSheet;
-    void updatePopover() override { record("updatePopover"); }
-    void dismissPopover() override { record("dismissPopover"); }
+    bool updatePopover() override { return record("updatePopover"); }
+    bool dismissPopover() override { return record("dismissPopover"); }
 };
 
 TEST_F(ZVActionControllerTest, UpdateAndDismissVisitAvailableActionsThenTheMoreAction) {
     auto visits = std::make_shared<Visits>();
-    const auto sheet = std::make_shared<RecordingSheet>("sheet", visits);
-    const auto popover = std::make_shared<RecordingPopover>("popover", visits);
-    const auto both = std::make_shared<RecordingBoth>("both", visits);
-    const auto hidden = std::make_shared<RecordingPopover>("hidden", visits);
-    const auto more = std::make_shared<RecordingSheet>("more", visits);
+    const auto sheet = NSObject::make<RecordingSheet>("sheet", visits);
+    const auto popover = NSObject::make<RecordingPopover>("popover", visits);
+    const auto both = NSObject::make<RecordingBoth>("both", visits);
+    const auto hidden = NSObject::make<RecordingPopover>("hidden", visits);
+    const auto more = NSObject::make<RecordingSheet>("more", visits);
     for (const auto& a : std::vector<std::shared_ptr<ZVAction>>{sheet, popover, both})
         a->setConditionBlock([](const auto&) { return true; });
     controller->setAllActions(
@@ -225,6 +231,69 @@ TEST_F(ZVActionControllerTest, UpdateAndDismissVisitAvailableActionsThenTheMoreA
     EXPECT_EQ(visits->log,
               (std::vector<std::string>{"dismissPopover popover", "dismissActionSheet sheet",
                                         "dismissActionSheet both", "dismissActionSheet more"}));
+}
+
+// Any kind of action offers an optional operation by overriding it, with no other declaration.
+class RecordingPlain : public Recording<ZVAction> {
+public:
+    using Recording::Recording;
+    bool updatePopover() override { return record("updatePopover"); }
+    bool dismissPopover() override { return record("dismissPopover"); }
+};
+
+TEST_F(ZVActionControllerTest, AnyActionOffersAnOptionalOperationByOverridingIt) {
+    static_assert(std::is_same_v<decltype(&ZVAction::updatePopover), bool (ZVAction::*)()>);
+    auto visits = std::make_shared<Visits>();
+    const auto plain = NSObject::make<RecordingPlain>("plain", visits);
+    plain->setConditionBlock([](const auto&) { return true; });
+    controller->setAllActions(ZVMakeActionList({plain}));
+    controller->setActionObject(std::make_shared<NSObject>());
+    controller->updateActionSheetsAndPopovers();
+    controller->dismissActionSheetsAndPopovers();
+    EXPECT_EQ(visits->log,
+              (std::vector<std::string>{"updatePopover plain", "dismissPopover plain"}));
+
+    // Each operation answers whether the action offers it; the defaults do nothing.
+    struct Case {
+        std::shared_ptr<ZVAction> action;
+        bool sheet, popover;
+    };
+    for (const auto& c : {Case{ZVAction::make("A", nullptr), false, false},
+                          Case{ZVDynamicTitleAction::make("D", nullptr), false, false},
+                          Case{ZVActionSheetAction::make("S", nullptr), true, false},
+                          Case{ZVPopoverAction::make("P", nullptr), false, true}}) {
+        SCOPED_TRACE(*c.action->title());
+        EXPECT_EQ(c.action->updateActionSheet(), c.sheet);
+        EXPECT_EQ(c.action->dismissActionSheet(), c.sheet);
+        EXPECT_EQ(c.action->updatePopover(), c.popover);
+        EXPECT_EQ(c.action->dismissPopover(), c.popover);
+    }
+}
+
+// A view controller is the delegate of its action controller as it stands: UIViewController's
+// presentViewController serves as the delegate's.
+class PlayerViewController : public UIViewController, public ZVActionControllerDelegate {
+public:
+    using UIViewController::UIViewController;
+};
+static_assert(!std::is_abstract_v<PlayerViewController>);
+
+TEST_F(ZVActionControllerTest, AViewControllerIsItsOwnDelegate) {
+    const auto player = NSObject::make<PlayerViewController>();
+    const auto own = ZVActionController::make(player);
+    own->setAllActions(ZVMakeActionList({makeAction("Play")}));
+    own->setActionObject(std::make_shared<NSObject>());
+    const auto sheet = own->presentAvailableActionsFromView(UIView::make());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->presentingViewController(), player);
+    EXPECT_EQ(player->presentedViewController(), sheet);
+    runAll();
+
+    // Its own calls of presentViewController need no qualification.
+    player->dismissViewControllerAnimated(false, nullptr);
+    const auto other = UIViewController::make();
+    player->presentViewController(other, false, nullptr);
+    EXPECT_EQ(other->presentingViewController(), player);
 }
 
 TEST_F(ZVActionControllerTest, UpdateRebuildsShownSheetsAndPopovers) {

@@ -13,7 +13,7 @@ class ZVActionSheetActionTest : public ActionsTest {
 protected:
     void SetUp() override {
         ActionsTest::SetUp();
-        presenter = std::make_shared<ListeningPresenter>();
+        presenter = NSObject::make<ListeningPresenter>();
         controller = ZVActionController::make(presenter);
         sheetAction = ZVActionSheetAction::make("More", nullptr);
         sheetAction->setController(controller);
@@ -31,7 +31,7 @@ protected:
     std::shared_ptr<ZVActionController> controller;
     std::shared_ptr<ZVActionSheetAction> sheetAction;
     std::shared_ptr<UIButton> anchor =
-        std::make_shared<UIButton>(UIButtonTypeCustom, CGRectMake(5, 5, 60, 20));
+        NSObject::make<UIButton>(UIButtonTypeCustom, CGRectMake(5, 5, 60, 20));
 };
 
 TEST_F(ZVActionSheetActionTest, EntriesFollowTheListWithTheCancelEntryLast) {
@@ -282,7 +282,7 @@ TEST_F(ZVActionSheetActionTest, UpdateRebuildsOnlyAShownPopoverOutsideTransition
 }
 
 TEST_F(ZVActionSheetActionTest, ChoosingAnEntryRunsItsCallbackThenTellsItsControllersDelegate) {
-    const auto other = std::make_shared<Presenter>(); // does not listen
+    const auto other = NSObject::make<Presenter>(); // does not listen
     const auto otherController = ZVActionController::make(other);
     auto play = makeAction("Play");
     auto stop = makeAction("Stop");
@@ -331,15 +331,15 @@ TEST_F(ZVActionSheetActionTest, ChoosingAnEntryRunsItsCallbackThenTellsItsContro
 
 TEST_F(ZVActionSheetActionTest, DelegateIsToldAfterTheCallback) {
     std::vector<std::string> log;
-    class Logger : public Presenter, public ZVActionControllerSheetDelegate {
+    class Logger : public Presenter {
     public:
-        explicit Logger(std::vector<std::string>& log) : log_(log) {}
+        Logger(MakeKey key, std::vector<std::string>& log) : Presenter(key), log_(log) {}
         void didPerformActionInSheet(const std::shared_ptr<ZVAction>&) override {
             log_.push_back("delegate");
         }
         std::vector<std::string>& log_;
     };
-    const auto logger = std::make_shared<Logger>(log);
+    const auto logger = NSObject::make<Logger>(log);
     const auto loggingController = ZVActionController::make(logger);
     auto play = makeAction("Play");
     play->setActionBlock([&log](const auto&, const auto&) { log.push_back("callback"); });

@@ -1,13 +1,48 @@
 #include "ActionsTestSupport.h"
 
 #include <ZVUIUtil/Actions/ZVAction.h>
+#include <ZVUIUtil/Actions/ZVDynamicTitleAction.h>
+#include <ZVUIUtil/Actions/ZVPopoverAction.h>
 #include <ZVUIUtil/Platform/UIImage.h>
+
+#include <type_traits>
 
 namespace {
 
 using namespace actions_test;
 
 class ZVActionTest : public ActionsTest {};
+
+// Actions and their controller register with each other by reference, so they can only be made
+// owned by a std::shared_ptr: through their make functions or NSObject::make, which an
+// application's subclass also goes through. A controller or action on the stack does not compile.
+class ShareAction : public ZVAction {
+public:
+    ShareAction(MakeKey key, std::string service) : ZVAction(key, "Share", nullptr) {
+        setConditionBlock([service](const auto&) { return !service.empty(); });
+    }
+};
+using Title = std::optional<std::string>;
+using Icon = std::shared_ptr<UIImage>;
+static_assert(!std::is_constructible_v<ZVAction, Title, Icon>);
+static_assert(!std::is_constructible_v<ZVPopoverPresentationAction, Title, Icon>);
+static_assert(!std::is_constructible_v<ZVActionSheetAction, Title, Icon>);
+static_assert(!std::is_constructible_v<ZVPopoverAction, Title, Icon>);
+static_assert(!std::is_constructible_v<ZVDynamicTitleAction, Title, Icon>);
+static_assert(
+    !std::is_constructible_v<ZVActionController, std::shared_ptr<ZVActionControllerDelegate>>);
+static_assert(!std::is_constructible_v<ShareAction, std::string>);
+
+TEST_F(ZVActionTest, ApplicationActionsAreMadeOwnedAndRegistered) {
+    const auto controller = ZVActionController::make(nullptr);
+    const auto share = NSObject::make<ShareAction>("mail");
+    controller->setAllActions(ZVMakeActionList({share}));
+    controller->setActionObject(std::make_shared<NSObject>());
+    ASSERT_TRUE(controller->availableActions());
+    EXPECT_EQ(controller->availableActions()->size(), 1u);
+    EXPECT_EQ(share->controller(), controller);
+    EXPECT_EQ(share->button()->allTargets(), std::vector<std::shared_ptr<NSObject>>{share});
+}
 
 TEST_F(ZVActionTest, StartsWithItsTitleAndIconOnly) {
     const auto icon = UIImage::make();
@@ -75,7 +110,7 @@ TEST_F(ZVActionTest, DefaultButtonShowsIconAndTitleOfThatMomentAndTapsTheAction)
 TEST_F(ZVActionTest, ButtonFactoryIsUsedAndWired) {
     auto calls = std::make_shared<std::vector<Call>>();
     const auto action = makeAction("Play", calls);
-    const auto made = std::make_shared<UIButton>(UIButtonTypeSystem);
+    const auto made = NSObject::make<UIButton>(UIButtonTypeSystem);
     action->setButtonBlock([made] { return made; });
     EXPECT_EQ(action->button(), made);
     EXPECT_EQ(made->titleForState(UIControlStateNormal), std::nullopt); // the factory's as it is

@@ -11,7 +11,7 @@ class ZVPopoverActionTest : public ActionsTest {
 protected:
     void SetUp() override {
         ActionsTest::SetUp();
-        presenter = std::make_shared<Presenter>();
+        presenter = NSObject::make<Presenter>();
         controller = ZVActionController::make(presenter);
         action = ZVPopoverAction::make("Info", nullptr);
         action->setController(controller);
@@ -21,7 +21,7 @@ protected:
     std::shared_ptr<ZVActionController> controller;
     std::shared_ptr<ZVPopoverAction> action;
     std::shared_ptr<UIButton> anchor =
-        std::make_shared<UIButton>(UIButtonTypeCustom, CGRectMake(0, 0, 30, 30));
+        NSObject::make<UIButton>(UIButtonTypeCustom, CGRectMake(0, 0, 30, 30));
 };
 
 TEST_F(ZVPopoverActionTest, ShowsAPopoverThatThePlatformAnchorsAfterTheCallReturns) {

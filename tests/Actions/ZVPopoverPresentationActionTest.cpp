@@ -25,9 +25,9 @@ const CGRect kProposed = CGRectMake(7, 8, 9, 10);
 
 TEST_F(ZVPopoverPresentationActionTest, AnchorsByKindOfPresentingButton) {
     const auto plainView = UIView::make(CGRectMake(50, 60, 100, 40));
-    const auto button = std::make_shared<UIButton>(UIButtonTypeCustom, CGRectMake(1, 2, 100, 40));
-    const auto transport = std::make_shared<TransportButton>(UIButtonTypeCustom, kBounds);
-    const auto derived = std::make_shared<DerivedTransportButton>(UIButtonTypeCustom, kBounds);
+    const auto button = NSObject::make<UIButton>(UIButtonTypeCustom, CGRectMake(1, 2, 100, 40));
+    const auto transport = NSObject::make<TransportButton>(UIButtonTypeCustom, kBounds);
+    const auto derived = NSObject::make<DerivedTransportButton>(UIButtonTypeCustom, kBounds);
     const auto proposedView = UIView::make();
 
     struct Case {
@@ -101,7 +101,7 @@ TEST_F(ZVPopoverPresentationActionTest, BarButtonItemAnchorsToTheItemThenToItsBa
 }
 
 TEST_F(ZVPopoverPresentationActionTest, AnchorIsReadAfreshAtEachCall) {
-    const auto button = std::make_shared<UIButton>(UIButtonTypeCustom, kBounds);
+    const auto button = NSObject::make<UIButton>(UIButtonTypeCustom, kBounds);
     const auto action = ZVPopoverPresentationAction::make("A", nullptr);
     action->setPresentingButton(button);
     CGRect rect = kProposed;
@@ -110,7 +110,7 @@ TEST_F(ZVPopoverPresentationActionTest, AnchorIsReadAfreshAtEachCall) {
     action->popoverPresentationController(makePopover(), rect, view);
     EXPECT_EQ(rect, CGRectMake(0, 0, 30, 30));
     NSRegisterClass<TransportButton>("ZDUTransportButton"); // registered later: looked up again
-    const auto transport = std::make_shared<TransportButton>(UIButtonTypeCustom, kBounds);
+    const auto transport = NSObject::make<TransportButton>(UIButtonTypeCustom, kBounds);
     action->setPresentingButton(transport);
     action->popoverPresentationController(makePopover(), rect, view);
     EXPECT_EQ(rect, kImageRect);

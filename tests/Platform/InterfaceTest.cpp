@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -65,8 +67,81 @@ TEST_F(InterfaceTest, ControlsSendToLiveTargetsForTheirEvents) {
     EXPECT_EQ(target->senders[0], button);
 }
 
+// Objects that refer to themselves can only be made owned by a std::shared_ptr, an application's
+// subclasses included: without a MakeKey, which only NSObject::make creates, no constructor is
+// callable, so a view or view controller on the stack does not compile.
+class AppView : public UIView {
+public:
+    AppView(MakeKey key, int tag) : UIView(key, CGRectMake(0, 0, 10, 10)), tag(tag) {}
+    const int tag;
+};
+// Adds a subview to itself before any std::shared_ptr owns it.
+class SelfBuildingView : public UIView {
+public:
+    explicit SelfBuildingView(MakeKey key) : UIView(key) { addSubview(UIView::make()); }
+};
+class AppViewController : public UIViewController {
+public:
+    using UIViewController::UIViewController;
+};
+static_assert(!std::is_default_constructible_v<NSObject::MakeKey>);
+static_assert(!std::is_constructible_v<UIView> && !std::is_constructible_v<UIView, CGRect>);
+static_assert(!std::is_constructible_v<UIControl>);
+static_assert(!std::is_constructible_v<UIButton, UIButtonType, CGRect>);
+static_assert(!std::is_constructible_v<UIToolbar, CGRect>);
+static_assert(!std::is_constructible_v<UIBarButtonItem, std::shared_ptr<UIView>>);
+static_assert(!std::is_constructible_v<UIViewController>);
+static_assert(!std::is_constructible_v<UIAlertController, std::optional<std::string>,
+                                       std::optional<std::string>, UIAlertControllerStyle>);
+static_assert(
+    !std::is_constructible_v<UIPresentationController, std::shared_ptr<UIViewController>>);
+static_assert(
+    !std::is_constructible_v<UIPopoverPresentationController, std::shared_ptr<UIViewController>>);
+static_assert(!std::is_constructible_v<AppView, int> &&
+              !std::is_constructible_v<AppViewController>);
+static_assert(std::is_constructible_v<AppView, NSObject::MakeKey, int>);
+
+TEST_F(InterfaceTest, SubclassesAreMadeOwnedAndReferToThemselves) {
+    const auto parent = NSObject::make<AppView>(7);
+    const auto child = NSObject::make<AppView>(8);
+    EXPECT_EQ(parent->tag, 7);
+    parent->addSubview(child);
+    EXPECT_EQ(child->superview(), parent);
+    EXPECT_TRUE(NSObject::make<SelfBuildingView>()->subviews().empty()); // ignored, not thrown
+
+    const auto presenter = NSObject::make<AppViewController>();
+    const auto presented = NSObject::make<AppViewController>();
+    presenter->presentViewController(presented, false, nullptr);
+    EXPECT_EQ(presented->presentingViewController(), presenter);
+}
+
+// Regression: a deep chain of views overflowed the stack when its root was destroyed.
+TEST_F(InterfaceTest, DestroyingADeepViewChainDoesNotRecurse) {
+    constexpr int kDepth = 100000;
+    auto root = UIView::make();
+    std::shared_ptr<UIView> kept, keptChild; // a view held elsewhere keeps its subtree
+    for (int depth = 1; depth < kDepth; ++depth) {
+        auto parent = UIView::make();
+        parent->addSubview(root); // grows at the top: no ancestors to walk
+        root = std::move(parent);
+        if (depth == kDepth / 2) {
+            kept = root;
+            keptChild = root->subviews().front();
+        }
+    }
+    std::weak_ptr<UIView> weakRoot = root;
+    root.reset();
+    EXPECT_TRUE(weakRoot.expired());
+    EXPECT_EQ(kept->superview(), nullptr);
+    ASSERT_EQ(kept->subviews().size(), 1u);
+    EXPECT_EQ(kept->subviews().front(), keptChild);
+    EXPECT_EQ(keptChild->superview(), kept);
+    keptChild.reset();
+    kept.reset();
+}
+
 TEST_F(InterfaceTest, ButtonStateValuesAndImageRect) {
-    const auto button = std::make_shared<UIButton>(UIButtonTypeCustom, CGRectMake(0, 0, 20, 10));
+    const auto button = NSObject::make<UIButton>(UIButtonTypeCustom, CGRectMake(0, 0, 20, 10));
     EXPECT_EQ(button->imageRectForContentRect(button->bounds()), CGRectMake(10, 5, 0, 0));
     button->setTitle("Play", UIControlStateNormal);
     EXPECT_EQ(button->titleForState(4), "Play"); // falls back to the normal state
@@ -81,7 +156,7 @@ TEST_F(InterfaceTest, BarItemTapAndToolbarViews) {
     ASSERT_EQ(target->senders.size(), 1u);
     EXPECT_EQ(target->senders[0], item);
 
-    const auto custom = std::make_shared<UIView>(CGRectMake(0, 0, 60, 10));
+    const auto custom = UIView::make(CGRectMake(0, 0, 60, 10));
     const auto customItem = UIBarButtonItem::make(custom);
     auto toolbar = UIToolbar::make(CGRectMake(0, 0, 300, 30));
     EXPECT_EQ(item->_toolbarButton(), nullptr);
