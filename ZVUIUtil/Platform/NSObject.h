@@ -35,9 +35,12 @@ public:
         MakeKey() = default;
     };
 
-    // A new T owned by a std::shared_ptr, constructed from a MakeKey and `args`.
+    // A new T owned by a std::shared_ptr, constructed from a MakeKey and `args`, then told that
+    // it is owned (didMake).
     template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args) {
-        return std::make_shared<T>(MakeKey(), std::forward<Args>(args)...);
+        auto object = std::make_shared<T>(MakeKey(), std::forward<Args>(args)...);
+        static_cast<NSObject&>(*object).didMake();
+        return object;
     }
 
     NSObject() = default;
@@ -46,6 +49,10 @@ public:
     virtual ~NSObject() = default;
 
 private:
+    // Runs once, right after NSObject::make has made the object owned: what a constructor cannot
+    // do because it has no std::shared_ptr to itself yet is finished here.
+    virtual void didMake() {}
+
     friend class ZVRuntimeUtil;
     using AttachedValues = std::map<std::string, std::shared_ptr<NSObject>, std::less<>>;
     // Values attached by ZVRuntimeUtil; they live as long as the object.

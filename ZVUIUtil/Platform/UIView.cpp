@@ -35,13 +35,28 @@ void UIView::setBounds(CGRect bounds) {
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+    if (!view) return;
     auto self = std::static_pointer_cast<UIView>(weak_from_this().lock());
-    if (!view || !self) return;
+    if (!self) {
+        // In the constructor (no owner yet: didMake links the superview) or the destructor.
+        if (made_) return;
+        view->removeFromSuperview();
+        std::erase(subviews_, view);
+        subviews_.push_back(view);
+        return;
+    }
     for (auto ancestor = self; ancestor; ancestor = ancestor->superview())
         if (ancestor == view) return;
     view->removeFromSuperview();
     view->superview_ = self;
     subviews_.push_back(view);
+}
+
+void UIView::didMake() {
+    made_ = true;
+    const auto self = std::static_pointer_cast<UIView>(shared_from_this());
+    for (const auto& subview : subviews_)
+        subview->superview_ = self;
 }
 
 void UIView::removeFromSuperview() {

@@ -26,14 +26,18 @@ public:
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
 
     // Moves `view` to the end of this view's subviews, out of any other superview first. Adding a
-    // view to itself or to one of its descendants is ignored, and so is adding in this view's
-    // own constructor or destructor, where no std::shared_ptr owns it.
+    // view to itself or to one of its descendants is ignored. A view may build its subviews in
+    // its constructor: they are its subviews at once and name it as their superview from the
+    // moment NSObject::make returns it. Adding in the destructor is ignored.
     void addSubview(const std::shared_ptr<UIView>& view);
     void removeFromSuperview();
 
 private:
+    void didMake() override;
+
     CGRect frame_;
     CGRect bounds_;
     std::weak_ptr<UIView> superview_;
     std::vector<std::shared_ptr<UIView>> subviews_;
+    bool made_ = false; // set by didMake
 };

@@ -75,10 +75,17 @@ public:
     AppView(MakeKey key, int tag) : UIView(key, CGRectMake(0, 0, 10, 10)), tag(tag) {}
     const int tag;
 };
-// Adds a subview to itself before any std::shared_ptr owns it.
+// Builds its subviews before any std::shared_ptr owns it (the second added twice).
 class SelfBuildingView : public UIView {
 public:
-    explicit SelfBuildingView(MakeKey key) : UIView(key) { addSubview(UIView::make()); }
+    explicit SelfBuildingView(MakeKey key)
+        : UIView(key), first(UIView::make()), second(UIView::make()) {
+        addSubview(first);
+        addSubview(second);
+        addSubview(second);
+        EXPECT_EQ(first->superview(), nullptr); // linked once made
+    }
+    const std::shared_ptr<UIView> first, second;
 };
 class AppViewController : public UIViewController {
 public:
@@ -107,7 +114,13 @@ TEST_F(InterfaceTest, SubclassesAreMadeOwnedAndReferToThemselves) {
     EXPECT_EQ(parent->tag, 7);
     parent->addSubview(child);
     EXPECT_EQ(child->superview(), parent);
-    EXPECT_TRUE(NSObject::make<SelfBuildingView>()->subviews().empty()); // ignored, not thrown
+    const auto built = NSObject::make<SelfBuildingView>();
+    EXPECT_EQ(built->subviews(),
+              (std::vector<std::shared_ptr<UIView>>{built->first, built->second}));
+    EXPECT_EQ(built->first->superview(), built);
+    EXPECT_EQ(built->second->superview(), built);
+    child->addSubview(built->first); // moves out of the built view
+    EXPECT_EQ(built->subviews(), std::vector<std::shared_ptr<UIView>>{built->second});
 
     const auto presenter = NSObject::make<AppViewController>();
     const auto presented = NSObject::make<AppViewController>();
