@@ -1,6 +1,5 @@
 #include "ImageAnalysis.h"
 
-#include "Discovery.h"
 #include "Thumbnail.h"
 
 #include <ZVUIUtil/Image/UIImageAdditions.h>
@@ -63,17 +62,17 @@ uint64_t defaultMaxPixels() {
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options) {
     ImageReport report;
     report.file = path;
-    std::vector<uint8_t> bytes;
     // The file is held in memory while it decodes: the pixel limit bounds its size too.
-    if (std::string error = readRegularFile(path, bytes, ZVImageMaxFileBytes(options.maxPixels));
-        !error.empty()) {
-        report.error = std::move(error);
+    ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
+    if (!file) {
+        report.error = std::move(file.message);
         return report;
     }
     ZVImageDecodeOptions decodeOptions;
     decodeOptions.maxPixels = options.maxPixels;
-    const UIImageLoadResult loaded = UIImage::loadData(bytes.data(), bytes.size(), decodeOptions);
-    bytes = {};
+    const UIImageLoadResult loaded =
+        UIImage::loadData(file.bytes.data(), file.bytes.size(), decodeOptions);
+    file.bytes = {};
     if (!loaded || !loaded.image) {
         report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
         return report;
