@@ -102,26 +102,10 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
         report.error = "it cannot be drawn into the analysis bitmap";
         return report;
     }
-    AnalyzedImageColors colors;
-    if (!AnalyzeImagePlease(context.get(), colors)) {
+    if (!AnalyzeImagePlease(context.get(), report.colors)) {
         report.error = "the analysis engine declined it";
         return report;
     }
-    report.colors[kBackground] = colors.backgroundColor;
-    report.colors[kTextPrimary] = colors.textPrimaryColor;
-    report.colors[kTextSecondary] = colors.textSecondaryColor;
-    report.colors[kTextPrimaryAlternate] = colors.textPrimaryAlternateColor;
-    report.colors[kTextSecondaryAlternate] = colors.textSecondaryAlternateColor;
-    report.colors[kTextPrimaryShadow] = colors.textPrimaryShadowColor;
-    report.colors[kTextSecondaryShadow] = colors.textSecondaryShadowColor;
-    report.colors[kTextPrimaryAlternateShadow] = colors.textPrimaryAlternateShadowColor;
-    report.colors[kTextSecondaryAlternateShadow] = colors.textSecondaryAlternateShadowColor;
-    report.borderMarginPercentage = colors.borderMarginPercentage;
-    report.isValid = colors.isValid;
-    report.isBackgroundLight = colors.isBackgroundLight;
-    report.isTextPrimaryLight = colors.isTextPrimaryLight;
-    report.isTextSecondaryLight = colors.isTextSecondaryLight;
-    report.hasBorderMargin = colors.hasBorderMargin;
 
     if (options.makeThumbnail) {
         const CFHolder<CGImage> upright(ZVImageCreateUpright(
