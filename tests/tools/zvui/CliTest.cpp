@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "Thumbnail.h"
 
+#include "support/JsonLines.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::parseLines;
 
 const std::string kSamples = ZVUI_SAMPLES_DIR;
 
 test::ProcessResult zvui(std::vector<std::string> args) {
     args.insert(args.begin(), ZVUI_TOOL_PATH);
     return test::runProcess(args, 120);
-}
-
-std::vector<json> parseLines(const std::string& text) {
-    std::vector<json> objects;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        objects.push_back(json::parse(text.substr(start, end - start)));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return objects;
 }
 
 TRColor colorOf(const json& object) {
