@@ -20,12 +20,8 @@ inline void checkColor(const TRColor& color) {
 // them, and two text colours on the other side of the light threshold from the background.
 inline void checkRecord(const AnalyzedImageColors& colors) {
     check(colors.isValid);
-    for (const TRColor& color :
-         {colors.backgroundColor, colors.textPrimaryColor, colors.textSecondaryColor,
-          colors.textPrimaryAlternateColor, colors.textSecondaryAlternateColor,
-          colors.textPrimaryShadowColor, colors.textSecondaryShadowColor,
-          colors.textPrimaryAlternateShadowColor, colors.textSecondaryAlternateShadowColor})
-        checkColor(color);
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
+        checkColor(colors.*field.color);
     check(colors.isBackgroundLight == IsLightLuminance(colors.backgroundColor.GetLuminance()));
     check(colors.isTextPrimaryLight == IsLightLuminance(colors.textPrimaryColor.GetLuminance()));
     check(colors.isTextSecondaryLight ==

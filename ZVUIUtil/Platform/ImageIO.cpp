@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 namespace zvimageio {
 
@@ -106,41 +107,38 @@ ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
     return failure(ZVImageDecodeStatus::unknownFormat, "data is not PNG, JPEG or WebP");
 }
 
-ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
-                                      const ZVImageDecodeOptions& options) {
-    using namespace zvimageio;
-    const auto unreadable = [&](int error) {
-        return failure(ZVImageDecodeStatus::cannotReadFile,
-                       "cannot read " + path + ": " + std::strerror(error));
+ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes) {
+    const auto refuse = [](ZVImageDecodeStatus status, std::string message) {
+        ZVImageFileContents refused;
+        refused.status = status;
+        refused.message = std::move(message);
+        return refused;
     };
-    // Opened without blocking, so that a named pipe with no writer cannot stall the call; only
-    // regular files are read (a pipe or a device may never end).
+    const auto unreadable = [&](int error) {
+        return refuse(ZVImageDecodeStatus::cannotReadFile, std::generic_category().message(error));
+    };
+    const auto overLimit = [&](uint64_t size) {
+        return refuse(ZVImageDecodeStatus::tooLarge, "file of " + std::to_string(size) +
+                                                         " bytes is over the limit of " +
+                                                         std::to_string(maxBytes) + " bytes");
+    };
     struct Descriptor {
         int fd;
         ~Descriptor() {
             if (fd >= 0) ::close(fd);
         }
-    } const file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    const int fd = file.fd;
+    } const descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const int fd = descriptor.fd;
     if (fd < 0) return unreadable(errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) return unreadable(errno);
-    if (S_ISDIR(info.st_mode)) return unreadable(EISDIR);
     if (!S_ISREG(info.st_mode))
-        return failure(ZVImageDecodeStatus::cannotReadFile,
-                       "cannot read " + path + ": not a regular file");
-    // The file is held in memory while it decodes, so the pixel limit bounds its size too.
-    const uint64_t maxBytes = ZVImageMaxFileBytes(options.maxPixels);
-    const auto overLimit = [&](uint64_t size) {
-        return failure(ZVImageDecodeStatus::tooLarge,
-                       "file of " + std::to_string(size) + " bytes is over the limit of " +
-                           std::to_string(maxBytes) + " bytes for " +
-                           std::to_string(options.maxPixels) + " pixels");
-    };
+        return refuse(ZVImageDecodeStatus::cannotReadFile,
+                      ZVImageNotRegularFileReason(info.st_mode));
     const auto size = static_cast<uint64_t>(info.st_size);
     if (size > maxBytes) return overLimit(size);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(size));
+    ZVImageFileContents file;
+    file.bytes.reserve(static_cast<size_t>(size));
     uint8_t chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -149,8 +147,29 @@ ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
             return unreadable(errno);
         }
         if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > maxBytes) return overLimit(bytes.size()); // it grew while read
+        file.bytes.insert(file.bytes.end(), chunk, chunk + got);
+        if (file.bytes.size() > maxBytes) return overLimit(file.bytes.size()); // it grew while read
     }
-    return ZVImageDecodeData(bytes.data(), bytes.size(), options);
+    return file;
+}
+
+std::string ZVImageNotRegularFileReason(mode_t mode) {
+    if (S_ISDIR(mode)) return std::generic_category().message(EISDIR);
+    if (S_ISFIFO(mode)) return "not a regular file (a named pipe)";
+    if (S_ISCHR(mode)) return "not a regular file (a character device)";
+    if (S_ISBLK(mode)) return "not a regular file (a block device)";
+    if (S_ISSOCK(mode)) return "not a regular file (a socket)";
+    return "not a regular file";
+}
+
+ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
+                                      const ZVImageDecodeOptions& options) {
+    using namespace zvimageio;
+    // The file is held in memory while it decodes, so the pixel limit bounds its size too.
+    ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
+    if (file.status == ZVImageDecodeStatus::tooLarge)
+        return failure(file.status,
+                       file.message + " for " + std::to_string(options.maxPixels) + " pixels");
+    if (!file) return failure(file.status, "cannot read " + path + ": " + file.message);
+    return ZVImageDecodeData(file.bytes.data(), file.bytes.size(), options);
 }

@@ -2,9 +2,12 @@
 
 #include <ZVUIUtil/Platform/CGImage.h>
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Decoding of PNG, JPEG and WebP files into images.
 //
@@ -56,8 +59,34 @@ ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
 // PNG, JPEG or WebP encoder spends) and 64 MiB of metadata; no limit for 0.
 uint64_t ZVImageMaxFileBytes(uint64_t maxPixels);
 
-// Reads and decodes a regular file; a folder, a pipe, a device or a failed read is cannotReadFile,
-// with a message that names the path and the reason. Opening never waits for a pipe's writer. A
-// file larger than ZVImageMaxFileBytes(options.maxPixels) is tooLarge, refused before it is read.
+// The file entry of the decoders: the whole contents of a regular file, or why it was not read.
+struct ZVImageFileContents {
+    // ok; cannotReadFile for a missing or unreadable path, one that is not a regular file, or a
+    // failed read; tooLarge for a file over the size limit.
+    ZVImageDecodeStatus status = ZVImageDecodeStatus::ok;
+    // Empty on success; else the reason, without the path: the system's text for the error
+    // ("No such file or directory", "Is a directory"), ZVImageNotRegularFileReason's text, or
+    // "file of N bytes is over the limit of M bytes".
+    std::string message;
+    // The file's bytes on success, else empty.
+    std::vector<uint8_t> bytes;
+
+    explicit operator bool() const { return status == ZVImageDecodeStatus::ok; }
+};
+
+// Reads a whole regular file. It is opened without blocking, so a named pipe with no writer cannot
+// stall the call, and checked with fstat() before anything is read, so a folder, a pipe, a device
+// or a socket is refused unread (also when it replaced a regular file since the caller looked). A
+// file larger than `maxBytes` is refused unread, or once it grows past the limit while read.
+ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+
+// Why a file of type `mode` (the st_mode of stat()) is not read: "Is a directory" for a folder,
+// "not a regular file (a named pipe)", "(a character device)", "(a block device)" or
+// "(a socket)" for those, and "not a regular file" for any other type.
+std::string ZVImageNotRegularFileReason(mode_t mode);
+
+// Reads (with ZVImageReadFile, under ZVImageMaxFileBytes(options.maxPixels)) and decodes a
+// regular file. A file that cannot be read is cannotReadFile, with the message "cannot read PATH:
+// REASON"; one over the size limit is tooLarge, its message ending in "for N pixels".
 ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
                                       const ZVImageDecodeOptions& options = {});

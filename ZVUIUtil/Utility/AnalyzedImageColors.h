@@ -2,6 +2,9 @@
 
 #include <ZVUIUtil/Utility/TRColor.h>
 
+#include <array>
+#include <string_view>
+
 // The colours the analysis engine chose for one image, filled by AnalyzeImagePlease. A plain value
 // record; its operations are pure.
 //
@@ -37,3 +40,24 @@ struct AnalyzedImageColors {
     // `color` with half its alpha.
     TRColor GetDimmedTextColorForColor(TRColor color);
 };
+
+// One colour of the record: the member's own name, which printed and serialised records use, and
+// the member.
+struct AnalyzedImageColorField {
+    std::string_view name;
+    TRColor AnalyzedImageColors::*color;
+};
+
+// The nine colours in the record's field order, the background first: the one list to walk a
+// record's colours by (`record.*field.color`).
+inline constexpr std::array<AnalyzedImageColorField, 9> kAnalyzedImageColorFields = {{
+    {"backgroundColor", &AnalyzedImageColors::backgroundColor},
+    {"textPrimaryColor", &AnalyzedImageColors::textPrimaryColor},
+    {"textSecondaryColor", &AnalyzedImageColors::textSecondaryColor},
+    {"textPrimaryAlternateColor", &AnalyzedImageColors::textPrimaryAlternateColor},
+    {"textSecondaryAlternateColor", &AnalyzedImageColors::textSecondaryAlternateColor},
+    {"textPrimaryShadowColor", &AnalyzedImageColors::textPrimaryShadowColor},
+    {"textSecondaryShadowColor", &AnalyzedImageColors::textSecondaryShadowColor},
+    {"textPrimaryAlternateShadowColor", &AnalyzedImageColors::textPrimaryAlternateShadowColor},
+    {"textSecondaryAlternateShadowColor", &AnalyzedImageColors::textSecondaryAlternateShadowColor},
+}};

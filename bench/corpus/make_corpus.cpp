@@ -4,41 +4,13 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 
-#include <jpeglib.h>
+#include "support/ImageWriters.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
-
-namespace {
-
-bool writeJPEG(const std::string& path, const std::vector<uint8_t>& rgb, size_t width,
-               size_t height) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t{cinfo.next_scanline} * width * 3);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 6) {
@@ -68,16 +40,24 @@ int main(int argc, char** argv) {
             context, CGRect{{0, 0}, {static_cast<double>(width), static_cast<double>(height)}},
             source);
         const auto* pixels = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
-        std::vector<uint8_t> packed(width * height * 3);
+        zvtest::JPEGFile photo;
+        photo.width = static_cast<uint32_t>(width);
+        photo.height = static_cast<uint32_t>(height);
+        photo.pixels.resize(width * height * 3);
         for (size_t i = 0; i < width * height; ++i) {
-            packed[i * 3] = pixels[i * 4];
-            packed[i * 3 + 1] = pixels[i * 4 + 1];
-            packed[i * 3 + 2] = pixels[i * 4 + 2];
+            photo.pixels[i * 3] = pixels[i * 4];
+            photo.pixels[i * 3 + 1] = pixels[i * 4 + 1];
+            photo.pixels[i * 3 + 2] = pixels[i * 4 + 2];
         }
         CGContextRelease(context);
         char name[64];
         std::snprintf(name, sizeof name, "/photo-%03d.jpg", n);
-        if (!writeJPEG(out + name, packed, width, height)) return 1;
+        try {
+            zvtest::writeFile(out + name, zvtest::writeJPEG(photo));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
     }
     CGColorSpaceRelease(rgb);
     return 0;

@@ -1,6 +1,9 @@
 #include <ZVUIUtil/Additions/NSAttributedStringAdditions.h>
 #include <ZVUIUtil/Platform/UIImage.h>
 
+#include "support/Attachments.h"
+#include "support/TestImages.h"
+
 #include <gtest/gtest.h>
 
 using namespace ZVUIAdditions;
@@ -134,20 +137,14 @@ TEST(NSMutableAttributedStringAdditions, AppendStrings) {
 }
 
 TEST(NSMutableAttributedStringAdditions, AppendImageAddsOneAttachment) {
-    CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
-    CFHolder<CGImage> pixels(ZVImageCreate(1, 1, space.get(), {1, 2, 3, 255}, true));
-    const auto image = UIImage::imageWithCGImage(pixels.get());
+    const auto image = zvtest::makeImage(1, 1, [](size_t, size_t) {
+        return zvtest::Pixel{1, 2, 3, 255};
+    });
     auto text = NSMutableAttributedString::make("ab");
     zv_appendImage(text, image);
     ASSERT_EQ(text->length(), 3u);
     EXPECT_EQ(text->string(), "ab\xEF\xBF\xBC");
-    const auto attributes = text->attributesAtIndex(2);
-    ASSERT_EQ(attributes.size(), 1u);
-    const auto attachment =
-        std::dynamic_pointer_cast<NSTextAttachment>(attributes.at(NSAttachmentAttributeName));
-    ASSERT_NE(attachment, nullptr);
-    EXPECT_EQ(attachment->image(), image);
-    EXPECT_EQ(attachment->bounds(), CGRect{});
+    zvtest::expectImageAttachment(*text, 2, image);
 
     zv_appendImage(text, nullptr);
     EXPECT_EQ(text->length(), 3u);

@@ -2,10 +2,11 @@
 
 #include <ZVUIUtil/Platform/ZVRuntimeUtil.h>
 
+#include "support/Attachments.h"
+#include "support/TestImages.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -14,25 +15,8 @@ using namespace ZVUIAdditions;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Pixel = std::array<uint8_t, 4>; // premultiplied red, green, blue, alpha
-
-std::shared_ptr<UIImage> makeImage(size_t width, size_t height,
-                                   const std::function<Pixel(size_t, size_t)>& pixel,
-                                   CGFloat scale = 1,
-                                   UIImageOrientation orientation = UIImageOrientationUp) {
-    CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
-    Bytes bytes;
-    bool opaque = true;
-    for (size_t y = 0; y < height; ++y)
-        for (size_t x = 0; x < width; ++x) {
-            const Pixel p = pixel(x, y);
-            bytes.insert(bytes.end(), p.begin(), p.end());
-            opaque = opaque && p[3] == 255;
-        }
-    CFHolder<CGImage> cg(ZVImageCreate(width, height, space.get(), std::move(bytes), opaque));
-    return UIImage::imageWithCGImage(cg.get(), scale, orientation);
-}
+using zvtest::makeImage;
+using zvtest::Pixel;
 
 Pixel pixelAt(const std::shared_ptr<UIImage>& image, size_t x, size_t y) {
     const CGImageRef cg = image->CGImage();
@@ -67,21 +51,15 @@ TEST(UIImageAdditions, KeysAndAttributedString) {
     const auto image = makeImage(2, 1, pattern);
     const auto text = zv_attributedString(image);
     ASSERT_EQ(text->length(), 1u);
-    const auto attributes = text->attributesAtIndex(0);
-    ASSERT_EQ(attributes.size(), 1u);
-    const auto attachment =
-        std::dynamic_pointer_cast<NSTextAttachment>(attributes.at(NSAttachmentAttributeName));
-    ASSERT_NE(attachment, nullptr);
-    EXPECT_EQ(attachment->image(), image);
-    EXPECT_EQ(attachment->bounds(), CGRect{});
+    zvtest::expectImageAttachment(*text, 0, image);
     EXPECT_EQ(zv_attributedString(std::shared_ptr<UIImage>()), nullptr);
 }
 
 TEST(UIImageAdditions, SquarenessIsOfThePointSize) {
     EXPECT_TRUE(zv_isSquare(makeImage(3, 3, pattern)));
     EXPECT_FALSE(zv_isSquare(makeImage(3, 2, pattern)));
-    EXPECT_FALSE(zv_isSquare(makeImage(4, 2, pattern, 2)));
-    EXPECT_FALSE(zv_isSquare(makeImage(4, 2, pattern, 1, UIImageOrientationLeft)));
+    EXPECT_FALSE(zv_isSquare(makeImage(4, 2, pattern, {.scale = 2})));
+    EXPECT_FALSE(zv_isSquare(makeImage(4, 2, pattern, {.orientation = UIImageOrientationLeft})));
     EXPECT_TRUE(zv_isSquare(UIImage::make())); // 0 × 0
     EXPECT_FALSE(zv_isSquare(nullptr));
 
@@ -114,7 +92,7 @@ TEST(UIImageAdditions, SquareVersionsCentreTheImageOnItsCornerColour) {
         const auto image = makeImage(
             c.width, c.height,
             [&](size_t x, size_t y) { return x == c.cornerX && y == 0 ? kCorner : pattern(x, y); },
-            c.scale, c.orientation);
+            {.scale = c.scale, .orientation = c.orientation});
         const auto square = zv_computeSquareImage(image);
         ASSERT_NE(square, nullptr);
         EXPECT_EQ(square->scale(), c.scale);
@@ -137,12 +115,11 @@ TEST(UIImageAdditions, SquareVersionsCentreTheImageOnItsCornerColour) {
 TEST(UIImageAdditions, SquareVersionOfTinyAndTurnedImages) {
     // 0.5 × 2 points (1 × 4 pixels at scale 2): w - 1 is negative, so pixel (0, 0) is probed; the
     // canvas is 2 × 2 points and the image lands half a pixel off the grid.
-    const auto tiny = makeImage(
-        1, 4,
-        [](size_t, size_t y) {
-            return y == 0 ? kCorner : Pixel{0, 0, 0, 255};
-        },
-        2);
+    const auto tiny = makeImage(1, 4,
+                                [](size_t, size_t y) {
+                                    return y == 0 ? kCorner : Pixel{0, 0, 0, 255};
+                                },
+                                {.scale = 2});
     const auto square = zv_computeSquareImage(tiny);
     EXPECT_EQ(square->size(), CGSizeMake(2, 2));
     EXPECT_EQ(CGImageGetWidth(square->CGImage()), 4u);
@@ -162,12 +139,11 @@ TEST(UIImageAdditions, SquareVersionOfTinyAndTurnedImages) {
 
     // Stored 2 × 4, shown 4 × 2 turned a quarter clockwise. The draw turns it upright, while the
     // probe reads the stored bitmap: point (3, 0) lies outside it, so the bands are opaque white.
-    const auto turned = makeImage(
-        2, 4,
-        [](size_t x, size_t y) {
-            return x == 1 && y == 0 ? kCorner : Pixel{255, 255, 255, 255};
-        },
-        1, UIImageOrientationRight);
+    const auto turned = makeImage(2, 4,
+                                  [](size_t x, size_t y) {
+                                      return x == 1 && y == 0 ? kCorner : Pixel{255, 255, 255, 255};
+                                  },
+                                  {.orientation = UIImageOrientationRight});
     const auto upright = zv_computeSquareImage(turned);
     ASSERT_EQ(CGImageGetWidth(upright->CGImage()), 4u);
     for (size_t y = 0; y < 4; ++y)
@@ -178,13 +154,10 @@ TEST(UIImageAdditions, SquareVersionOfTinyAndTurnedImages) {
 }
 
 TEST(UIImageAdditions, ProbeReadsPremultipliedPixelsOrAllOnes) {
-    const auto image = makeImage(
-        3, 2,
-        [](size_t x, size_t y) -> Pixel {
-            if (y == 1) return {0, 0, 0, 0};
-            return x == 0 ? Pixel{255, 0, 0, 255} : Pixel{64, 32, 0, 128};
-        },
-        1);
+    const auto image = makeImage(3, 2, [](size_t x, size_t y) -> Pixel {
+        if (y == 1) return {0, 0, 0, 0};
+        return x == 0 ? Pixel{255, 0, 0, 255} : Pixel{64, 32, 0, 128};
+    });
     EXPECT_EQ(zv_colorAtPixelX(image, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(zv_colorAtPixelX(image, 1, 0), 0x80402000u);
     EXPECT_EQ(zv_colorAtPixelX(image, 0, 1), 0u);
@@ -196,12 +169,11 @@ TEST(UIImageAdditions, ProbeReadsPremultipliedPixelsOrAllOnes) {
     EXPECT_EQ(zv_colorAtPixelX(nullptr, 0, 0), 0u);
 
     // Points are scaled to pixels.
-    const auto scaled = makeImage(
-        4, 2,
-        [](size_t x, size_t) -> Pixel {
-            return {static_cast<uint8_t>(x * 10), 0, 0, 255};
-        },
-        2);
+    const auto scaled = makeImage(4, 2,
+                                  [](size_t x, size_t) -> Pixel {
+                                      return {static_cast<uint8_t>(x * 10), 0, 0, 255};
+                                  },
+                                  {.scale = 2});
     EXPECT_EQ(zv_colorAtPixelX(scaled, 1, 0), 0xFF140000u);
     EXPECT_EQ(zv_colorAtPixelX(scaled, 2, 0), kAllOnes);
 }

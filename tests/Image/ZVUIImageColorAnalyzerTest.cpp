@@ -5,36 +5,19 @@
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
 #include "support/AnalysisBitmap.h"
+#include "support/TestImages.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Pixel = std::array<uint8_t, 4>; // premultiplied red, green, blue, alpha
-
-// An image in `space` (device RGB when null) whose pixel (x, y) is pixel(x, y).
-std::shared_ptr<UIImage> makeImage(size_t width, size_t height,
-                                   const std::function<Pixel(size_t, size_t)>& pixel,
-                                   CGColorSpaceRef space = nullptr) {
-    CFHolder<CGColorSpace> rgb(CGColorSpaceCreateDeviceRGB());
-    Bytes bytes;
-    bool opaque = true;
-    for (size_t y = 0; y < height; ++y)
-        for (size_t x = 0; x < width; ++x) {
-            const Pixel p = pixel(x, y);
-            bytes.insert(bytes.end(), p.begin(), p.end());
-            opaque = opaque && p[3] == 255;
-        }
-    CFHolder<CGImage> cg(
-        ZVImageCreate(width, height, space ? space : rgb.get(), std::move(bytes), opaque));
-    return UIImage::imageWithCGImage(cg.get());
-}
+using zvtest::makeImage;
+using zvtest::Pixel;
 
 // The analysis bitmap's pixel (x, y) as red, green, blue, alpha.
 Pixel at(CGContextRef context, size_t x, size_t y) {
@@ -165,12 +148,11 @@ TEST(ZVUIImageColorAnalyzer, ScalesTheWholeImageToTheBitmap) {
 TEST(ZVUIImageColorAnalyzer, RetagsRGBAndMatchesGrey) {
     // An RGB image in a linear space keeps its values: re-tagged, not matched.
     CFHolder<CGColorSpace> linearRGB(testprofiles::createSpace(testprofiles::linearRGB()));
-    const auto rgbImage = makeImage(
-        2, 2,
-        [](size_t, size_t) {
-            return Pixel{128, 64, 32, 255};
-        },
-        linearRGB.get());
+    const auto rgbImage = makeImage(2, 2,
+                                    [](size_t, size_t) {
+                                        return Pixel{128, 64, 32, 255};
+                                    },
+                                    {.space = linearRGB.get()});
     CFHolder<CGContext> rgbContext(ZVUIImageColorAnalyzer::createContextForImage(rgbImage));
     EXPECT_EQ(at(rgbContext.get(), 5, 5), (Pixel{128, 64, 32, 255}));
 

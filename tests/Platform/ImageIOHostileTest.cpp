@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -101,29 +104,95 @@ TEST(ImageIOHostile, AllocationFailuresReleaseTheCodecs) {
     }
 }
 
+// Only regular files are read, and a named pipe with no writer does not stall the call: each
+// path that is not one is refused with its reason, by the file entry and by the decoder.
 TEST(ImageIOHostile, PathsThatAreNotRegularFilesAreReported) {
     const std::string folder = ::testing::TempDir() + "zvui-hostile-folder";
     const std::string pipe = ::testing::TempDir() + "zvui-hostile-pipe";
+    const std::string socketPath = ::testing::TempDir() + "zvui-hostile-socket";
     const std::string missing = ::testing::TempDir() + "zvui-hostile-missing.png";
     ::rmdir(folder.c_str());
     ::unlink(pipe.c_str());
+    ::unlink(socketPath.c_str());
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0); // no writer: opening must not wait for one
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::pair<std::string, std::string> cases[] = {
         {folder, "Is a directory"},
-        {pipe, "not a regular file"},
+        {pipe, "not a regular file (a named pipe)"},
+        {socketPath, "No such device or address"}, // a socket cannot be opened at all
         {missing, "No such file or directory"},
-        {"/dev/zero", "not a regular file"},
+        {"/dev/null", "not a regular file (a character device)"},
+        {"/dev/zero", "not a regular file (a character device)"},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
+        const auto file = ZVImageReadFile(path);
+        EXPECT_EQ(file.status, ZVImageDecodeStatus::cannotReadFile);
+        EXPECT_EQ(file.message, reason);
+        EXPECT_TRUE(file.bytes.empty());
         const auto r = ZVImageDecodeFile(path);
         EXPECT_EQ(r.status, ZVImageDecodeStatus::cannotReadFile);
         EXPECT_EQ(r.message, "cannot read " + path + ": " + reason);
         EXPECT_FALSE(r.image);
     }
+    ::close(listener);
+    ::unlink(socketPath.c_str());
     ::rmdir(folder.c_str());
     ::unlink(pipe.c_str());
+}
+
+// The reason for each file type, block devices included (which a test cannot make).
+TEST(ImageIOHostile, EachFileTypeHasItsReason) {
+    const std::pair<mode_t, std::string> cases[] = {
+        {S_IFDIR, "Is a directory"},
+        {S_IFIFO, "not a regular file (a named pipe)"},
+        {S_IFCHR, "not a regular file (a character device)"},
+        {S_IFBLK, "not a regular file (a block device)"},
+        {S_IFSOCK, "not a regular file (a socket)"},
+        {S_IFLNK, "not a regular file"},
+    };
+    for (const auto& [mode, reason] : cases)
+        EXPECT_EQ(ZVImageNotRegularFileReason(mode), reason) << mode;
+}
+
+// A regular file is read whole, up to and at the size limit; past it, it is refused unread.
+TEST(ImageIOHostile, RegularFilesAreReadWholeUpToTheLimit) {
+    const std::string path = ::testing::TempDir() + "zvui-hostile-data.bin";
+    zvtest::Bytes data(200000); // more than one read
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
+    zvtest::writeFile(path, data);
+    struct Case {
+        uint64_t maxBytes;
+        ZVImageDecodeStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {UINT64_MAX, ZVImageDecodeStatus::ok, ""},
+        {200000, ZVImageDecodeStatus::ok, ""},
+        {199999, ZVImageDecodeStatus::tooLarge,
+         "file of 200000 bytes is over the limit of 199999 bytes"},
+        {0, ZVImageDecodeStatus::tooLarge, "file of 200000 bytes is over the limit of 0 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxBytes);
+        const auto file = ZVImageReadFile(path, c.maxBytes);
+        EXPECT_EQ(file.status, c.status);
+        EXPECT_EQ(file.message, c.message);
+        EXPECT_EQ(file.bytes, c.status == ZVImageDecodeStatus::ok ? data : zvtest::Bytes{});
+    }
+    zvtest::writeFile(path, {});
+    const auto empty = ZVImageReadFile(path, 0);
+    EXPECT_TRUE(empty) << empty.message;
+    EXPECT_TRUE(empty.bytes.empty());
+    std::remove(path.c_str());
 }
 
 // A file is held in memory while it decodes: past 16 bytes a pixel and 64 MiB it is refused

@@ -7,14 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <png.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,53 +24,8 @@ using Bytes = std::vector<uint8_t>;
 using PNGFixture = zvtest::PNGFile;
 using zvtest::writePNG;
 
-struct JPEGFixture {
-    uint32_t width = 8, height = 8;
-    J_COLOR_SPACE in = JCS_RGB;
-    J_COLOR_SPACE stored = JCS_UNKNOWN; // jpeg_set_colorspace when set
-    int components = 3;
-    Bytes pixel; // one pixel, repeated
-    bool adobeMarker = true;
-    Bytes icc;
-    Bytes exif; // APP1 payload
-};
-
-Bytes writeJPEG(const JPEGFixture& fixture) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = fixture.width;
-    cinfo.image_height = fixture.height;
-    cinfo.input_components = fixture.components;
-    cinfo.in_color_space = fixture.in;
-    jpeg_set_defaults(&cinfo);
-    if (fixture.stored != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, fixture.stored);
-    cinfo.write_Adobe_marker = fixture.adobeMarker ? cinfo.write_Adobe_marker : FALSE;
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    if (!fixture.exif.empty())
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, fixture.exif.data(),
-                          static_cast<unsigned>(fixture.exif.size()));
-    if (!fixture.icc.empty())
-        jpeg_write_icc_profile(&cinfo, fixture.icc.data(),
-                               static_cast<unsigned>(fixture.icc.size()));
-    Bytes row;
-    for (uint32_t x = 0; x < fixture.width; ++x)
-        row.insert(row.end(), fixture.pixel.begin(), fixture.pixel.end());
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
+using JPEGFixture = zvtest::JPEGFile;
+using zvtest::writeJPEG;
 
 Bytes exifOrientation(uint16_t value, bool little) {
     Bytes e = {'E', 'x', 'i', 'f', 0, 0};
@@ -100,14 +52,6 @@ Bytes exifOrientation(uint16_t value, bool little) {
     u16(0x0112), u16(3), u32(1), u16(value), u16(0);
     u32(0);
     return e;
-}
-
-Bytes webpLossless(int w, int h, const Bytes& rgba) {
-    uint8_t* out = nullptr;
-    const size_t size = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
-    Bytes bytes(out, out + size);
-    WebPFree(out);
-    return bytes;
 }
 
 Bytes webpWithICC(const Bytes& image, const Bytes& icc) {
@@ -172,6 +116,17 @@ Bytes repeat(const Bytes& pixel, size_t count) {
     for (size_t i = 0; i < count; ++i)
         out.insert(out.end(), pixel.begin(), pixel.end());
     return out;
+}
+
+// A width × height JPEG of one pixel value, at quality 100.
+JPEGFixture uniformJPEG(const Bytes& pixel, uint32_t width = 8, uint32_t height = 8) {
+    JPEGFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.components = static_cast<int>(pixel.size());
+    fixture.pixels = repeat(pixel, size_t{width} * height);
+    fixture.quality = 100;
+    return fixture;
 }
 
 // ---- PNG
@@ -272,23 +227,14 @@ TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
         Bytes expected; // one pixel, premultiplied with alpha
         CGColorSpace::Kind kind;
     };
-    JPEGFixture gray;
-    gray.in = JCS_GRAYSCALE;
-    gray.components = 1;
-    gray.pixel = {128};
-    JPEGFixture rgb;
-    rgb.pixel = {200, 100, 50};
+    const JPEGFixture gray = uniformJPEG({128});
+    const JPEGFixture rgb = uniformJPEG({200, 100, 50});
     // Red as ink: no cyan, full magenta and yellow, no black.
-    JPEGFixture cmyk;
-    cmyk.in = JCS_CMYK;
-    cmyk.components = 4;
-    cmyk.pixel = {0, 255, 255, 0};
+    JPEGFixture cmyk = uniformJPEG({0, 255, 255, 0});
     cmyk.adobeMarker = false;
-    JPEGFixture adobe = cmyk; // Adobe's CMYK stores 255 − ink
-    adobe.adobeMarker = true;
-    adobe.pixel = {255, 0, 0, 255};
+    const JPEGFixture adobe = uniformJPEG({255, 0, 0, 255}); // Adobe's CMYK stores 255 − ink
     JPEGFixture ycck = adobe;
-    ycck.stored = JCS_YCCK;
+    ycck.ycck = true;
     JPEGFixture profiled = adobe;
     profiled.icc = testprofiles::naiveCMYK(11); // over 64 KB: several APP2 segments
     ASSERT_GT(profiled.icc.size(), 65519u);
@@ -317,8 +263,7 @@ TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
 }
 
 TEST(ImageIOJPEG, EmbeddedRGBProfileAndOrientation) {
-    JPEGFixture fixture;
-    fixture.pixel = {10, 200, 30};
+    JPEGFixture fixture = uniformJPEG({10, 200, 30});
     fixture.icc = testprofiles::linearRGB();
     for (bool little : {true, false}) {
         for (uint16_t orientation : {uint16_t(6), uint16_t(3), uint16_t(9)}) {
@@ -343,7 +288,7 @@ TEST(ImageIOJPEG, EmbeddedRGBProfileAndOrientation) {
 
 TEST(ImageIOWebP, StillImagesWithAndWithoutAlpha) {
     const Bytes opaque = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 255, 0, 128, 255};
-    auto r = decode(webpLossless(2, 2, opaque));
+    auto r = decode(zvtest::writeWebP(2, 2, opaque, true));
     ASSERT_TRUE(r) << r.message;
     EXPECT_EQ(r.format, "webp");
     EXPECT_EQ(pixelsOf(r), opaque);
@@ -351,13 +296,13 @@ TEST(ImageIOWebP, StillImagesWithAndWithoutAlpha) {
     EXPECT_EQ(CGImageGetColorSpace(r.image.get())->kind, CGColorSpace::Kind::deviceRGB);
 
     const Bytes translucent = {200, 100, 50, 128, 255, 255, 255, 0, 1, 2, 3, 255, 255, 0, 0, 255};
-    r = decode(webpLossless(2, 2, translucent));
+    r = decode(zvtest::writeWebP(2, 2, translucent, true));
     ASSERT_TRUE(r) << r.message;
     expectNear(pixelsOf(r), {100, 50, 25, 128, 0, 0, 0, 0, 1, 2, 3, 255, 255, 0, 0, 255}, 1);
     EXPECT_FALSE(r.image->opaque);
 
     const Bytes icc = testprofiles::linearRGB();
-    r = decode(webpWithICC(webpLossless(2, 2, opaque), icc));
+    r = decode(webpWithICC(zvtest::writeWebP(2, 2, opaque, true), icc));
     ASSERT_TRUE(r) << r.message;
     CFHolder<CGColorSpace> linear(testprofiles::createSpace(icc));
     EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), linear.get()));
@@ -380,14 +325,11 @@ TEST(ImageIO, BadInputIsReportedByKind) {
     pngFixture.width = 40;
     pngFixture.height = 40;
     pngFixture.raw = Bytes(40 * 40 * 3, 77);
-    JPEGFixture jpegFixture;
-    jpegFixture.width = 40;
-    jpegFixture.height = 40;
-    jpegFixture.pixel = {1, 2, 3};
+    const JPEGFixture jpegFixture = uniformJPEG({1, 2, 3}, 40, 40);
     const std::pair<const char*, Bytes> files[] = {
         {"png", writePNG(pngFixture)},
         {"jpeg", writeJPEG(jpegFixture)},
-        {"webp", webpLossless(40, 40, repeat({9, 8, 7, 255}, 1600))},
+        {"webp", zvtest::writeWebP(40, 40, repeat({9, 8, 7, 255}, 1600), true)},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -426,10 +368,8 @@ TEST(ImageIO, BadInputIsReportedByKind) {
 TEST(ImageIO, FilesAreReadOrReported) {
     PNGFixture fixture;
     fixture.raw = Bytes(12, 40);
-    const Bytes png = writePNG(fixture);
     const std::string path = ::testing::TempDir() + "zvui-imageio-test.png";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+    zvtest::writeFile(path, writePNG(fixture));
     const auto r = ZVImageDecodeFile(path);
     ASSERT_TRUE(r) << r.message;
     EXPECT_EQ(pixelsOf(r), repeat({40, 40, 40, 255}, 4));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 namespace {
 
 TEST(AnalyzedImageColors, ConstructsBlackAndInvalid) {
@@ -15,6 +19,26 @@ TEST(AnalyzedImageColors, ConstructsBlackAndInvalid) {
     EXPECT_EQ(record.borderMarginPercentage, 0.0);
     EXPECT_FALSE(record.isValid || record.isBackgroundLight || record.isTextPrimaryLight ||
                  record.isTextSecondaryLight || record.hasBorderMargin);
+}
+
+TEST(AnalyzedImageColors, FieldTableNamesEachColourInFieldOrder) {
+    AnalyzedImageColors record;
+    const std::pair<std::string_view, const TRColor*> expected[] = {
+        {"backgroundColor", &record.backgroundColor},
+        {"textPrimaryColor", &record.textPrimaryColor},
+        {"textSecondaryColor", &record.textSecondaryColor},
+        {"textPrimaryAlternateColor", &record.textPrimaryAlternateColor},
+        {"textSecondaryAlternateColor", &record.textSecondaryAlternateColor},
+        {"textPrimaryShadowColor", &record.textPrimaryShadowColor},
+        {"textSecondaryShadowColor", &record.textSecondaryShadowColor},
+        {"textPrimaryAlternateShadowColor", &record.textPrimaryAlternateShadowColor},
+        {"textSecondaryAlternateShadowColor", &record.textSecondaryAlternateShadowColor},
+    };
+    ASSERT_EQ(kAnalyzedImageColorFields.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(kAnalyzedImageColorFields[i].name, expected[i].first);
+        EXPECT_EQ(&(record.*kAnalyzedImageColorFields[i].color), expected[i].second) << i;
+    }
 }
 
 TEST(AnalyzedImageColors, SelectionColours) {

@@ -63,12 +63,16 @@ Bytes writeJPEG(const JPEGFile& file) {
                            : file.components == 4 ? JCS_CMYK
                                                   : JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    if (file.ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+    if (!file.adobeMarker) cinfo.write_Adobe_marker = FALSE;
     jpeg_set_quality(&cinfo, file.quality, TRUE);
     if (file.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (!file.exif.empty())
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, file.exif.data(),
                           static_cast<unsigned>(file.exif.size()));
+    if (!file.icc.empty())
+        jpeg_write_icc_profile(&cinfo, file.icc.data(), static_cast<unsigned>(file.icc.size()));
     const size_t rowBytes = size_t(file.width) * size_t(file.components);
     Bytes row(rowBytes);
     while (cinfo.next_scanline < cinfo.image_height) {

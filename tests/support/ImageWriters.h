@@ -28,7 +28,10 @@ struct JPEGFile {
     Bytes pixels;       // width × height × components; empty gives a gradient
     bool progressive = false;
     int quality = 90;
-    Bytes exif; // APP1 payload, written when not empty
+    bool ycck = false;       // four components stored as YCCK instead of CMYK
+    bool adobeMarker = true; // four components: the Adobe marker (the ink stored inverted)
+    Bytes exif;              // APP1 payload, written when not empty
+    Bytes icc;               // written as APP2 segments when not empty
 };
 Bytes writeJPEG(const JPEGFile& file);
 

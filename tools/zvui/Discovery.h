@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,5 @@ bool hasImageExtension(const std::string& path);
 // devices, sockets) become items with an error, and so does a folder that holds no image. Only
 // stat() and directory reads are used: no file is opened.
 std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths);
-
-// Reads a whole regular file. The file is opened without blocking and checked with fstat()
-// before anything is read, so a path replaced by a pipe or device since discovery is refused
-// too. A file larger than `maxBytes` is refused unread. Returns an empty string on success, else
-// the reason.
-std::string readRegularFile(const std::string& path, std::vector<uint8_t>& contents,
-                            uint64_t maxBytes = UINT64_MAX);
 
 } // namespace zvui

@@ -2,6 +2,7 @@
 
 #include "Thumbnail.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace zvui {
@@ -66,23 +67,34 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(640px, 1fr
 .failed .art { color: #8a8a8e; font-size: 56px; }
 )CSS";
 
-struct SwatchLabel {
-    ColorIndex index;
-    const char* label;
-    const char* var;
-};
+// A colour's label on its swatch: the words of its name between "text" and "Color", in lower
+// case ("primary alternate shadow" for textPrimaryAlternateShadowColor, "background").
+std::string swatchLabel(std::string_view name) {
+    if (name.starts_with("text")) name.remove_prefix(4);
+    if (name.ends_with("Color")) name.remove_suffix(5);
+    std::string label;
+    for (const char c : name) {
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            if (!label.empty()) label += ' ';
+            label += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            label += c;
+        }
+    }
+    return label;
+}
 
-constexpr SwatchLabel kSwatches[] = {
-    {kBackground, "background", "bg"},
-    {kTextPrimary, "primary", "p"},
-    {kTextSecondary, "secondary", "s"},
-    {kTextPrimaryAlternate, "primary alternate", "pa"},
-    {kTextSecondaryAlternate, "secondary alternate", "sa"},
-    {kTextPrimaryShadow, "primary shadow", "ps"},
-    {kTextSecondaryShadow, "secondary shadow", "ss"},
-    {kTextPrimaryAlternateShadow, "primary alternate shadow", "pas"},
-    {kTextSecondaryAlternateShadow, "secondary alternate shadow", "sas"},
-};
+// The CSS variable the style sheet reads a colour from: "bg" for the background, else the
+// initials of its label ("pas" for primary alternate shadow).
+std::string cssVariable(const AnalyzedImageColorField& field) {
+    if (field.color == &AnalyzedImageColors::backgroundColor) return "bg";
+    const std::string label = swatchLabel(field.name);
+    std::string initials;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (i == 0 || label[i - 1] == ' ') initials += label[i];
+    }
+    return initials;
+}
 
 std::string baseName(const std::string& path) {
     std::string name = path;
@@ -115,11 +127,11 @@ void appendFailedCard(std::string& html, const ImageReport& report) {
 
 void appendCard(std::string& html, const ImageReport& report) {
     html += "<article class=\"card\" style=\"";
-    for (const SwatchLabel& swatch : kSwatches) {
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         html += "--";
-        html += swatch.var;
+        html += cssVariable(field);
         html += ':';
-        html += hexString(report.colors[swatch.index]);
+        html += hexString(report.colors.*field.color);
         html += ';';
     }
     html += "\">\n<div class=\"hero\">\n<div class=\"art\">";
@@ -130,30 +142,33 @@ void appendCard(std::string& html, const ImageReport& report) {
     }
     html += "</div>\n<div class=\"panel\">\n<p class=\"kicker\">";
     html += std::to_string(report.width) + " &#xD7; " + std::to_string(report.height);
-    html += report.isBackgroundLight ? " &#xB7; light background" : " &#xB7; dark background";
+    html +=
+        report.colors.isBackgroundLight ? " &#xB7; light background" : " &#xB7; dark background";
     html += "</p>\n<h2 class=\"title\">";
     html += escapeHTML(baseName(report.file));
     html += "</h2>\n<p class=\"subtitle\">";
     html += escapeHTML(report.file);
+    const auto contrast = [&](TRColor AnalyzedImageColors::*color) {
+        return ratioText(contrastWithBackground(report, color));
+    };
     html += "</p>\n<p class=\"subtitle small\">contrast: primary " +
-            ratioText(contrastWithBackground(report, kTextPrimary)) + " &#xB7; secondary " +
-            ratioText(contrastWithBackground(report, kTextSecondary)) + "</p>\n";
+            contrast(&AnalyzedImageColors::textPrimaryColor) + " &#xB7; secondary " +
+            contrast(&AnalyzedImageColors::textSecondaryColor) + "</p>\n";
     html += "<ul class=\"lines\">\n";
     html += "<li><span class=\"a\">Alternate primary line</span><span class=\"b\">" +
-            ratioText(contrastWithBackground(report, kTextPrimaryAlternate)) + "</span></li>\n";
+            contrast(&AnalyzedImageColors::textPrimaryAlternateColor) + "</span></li>\n";
     html += "<li><span class=\"c\">Alternate secondary line</span><span class=\"b\">" +
-            ratioText(contrastWithBackground(report, kTextSecondaryAlternate)) + "</span></li>\n";
+            contrast(&AnalyzedImageColors::textSecondaryAlternateColor) + "</span></li>\n";
     html += "</ul>\n<div class=\"actions\"><span class=\"button\">Play</span>"
             "<span class=\"button secondary\">Details</span></div>\n</div>\n</div>\n";
     html += "<div class=\"swatches\">\n";
-    for (const SwatchLabel& swatch : kSwatches) {
-        const std::string hex = hexString(report.colors[swatch.index]);
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const std::string hex = hexString(report.colors.*field.color);
         html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
                 "\"></i></span><span class=\"text\"><span class=\"name\">" +
-                std::string(swatch.label) + "</span><span class=\"value\">" + hex;
-        if (swatch.index != kBackground) {
-            html += " <span class=\"ratio\">" +
-                    ratioText(contrastWithBackground(report, swatch.index)) + "</span>";
+                swatchLabel(field.name) + "</span><span class=\"value\">" + hex;
+        if (field.color != &AnalyzedImageColors::backgroundColor) {
+            html += " <span class=\"ratio\">" + contrast(field.color) + "</span>";
         }
         html += "</span></span></div>\n";
     }

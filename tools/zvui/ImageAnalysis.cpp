@@ -1,6 +1,5 @@
 #include "ImageAnalysis.h"
 
-#include "Discovery.h"
 #include "Thumbnail.h"
 
 #include <ZVUIUtil/Image/UIImageAdditions.h>
@@ -63,17 +62,17 @@ uint64_t defaultMaxPixels() {
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options) {
     ImageReport report;
     report.file = path;
-    std::vector<uint8_t> bytes;
     // The file is held in memory while it decodes: the pixel limit bounds its size too.
-    if (std::string error = readRegularFile(path, bytes, ZVImageMaxFileBytes(options.maxPixels));
-        !error.empty()) {
-        report.error = std::move(error);
+    ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
+    if (!file) {
+        report.error = std::move(file.message);
         return report;
     }
     ZVImageDecodeOptions decodeOptions;
     decodeOptions.maxPixels = options.maxPixels;
-    const UIImageLoadResult loaded = UIImage::loadData(bytes.data(), bytes.size(), decodeOptions);
-    bytes = {};
+    const UIImageLoadResult loaded =
+        UIImage::loadData(file.bytes.data(), file.bytes.size(), decodeOptions);
+    file.bytes = {};
     if (!loaded || !loaded.image) {
         report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
         return report;
@@ -103,26 +102,10 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
         report.error = "it cannot be drawn into the analysis bitmap";
         return report;
     }
-    AnalyzedImageColors colors;
-    if (!AnalyzeImagePlease(context.get(), colors)) {
+    if (!AnalyzeImagePlease(context.get(), report.colors)) {
         report.error = "the analysis engine declined it";
         return report;
     }
-    report.colors[kBackground] = colors.backgroundColor;
-    report.colors[kTextPrimary] = colors.textPrimaryColor;
-    report.colors[kTextSecondary] = colors.textSecondaryColor;
-    report.colors[kTextPrimaryAlternate] = colors.textPrimaryAlternateColor;
-    report.colors[kTextSecondaryAlternate] = colors.textSecondaryAlternateColor;
-    report.colors[kTextPrimaryShadow] = colors.textPrimaryShadowColor;
-    report.colors[kTextSecondaryShadow] = colors.textSecondaryShadowColor;
-    report.colors[kTextPrimaryAlternateShadow] = colors.textPrimaryAlternateShadowColor;
-    report.colors[kTextSecondaryAlternateShadow] = colors.textSecondaryAlternateShadowColor;
-    report.borderMarginPercentage = colors.borderMarginPercentage;
-    report.isValid = colors.isValid;
-    report.isBackgroundLight = colors.isBackgroundLight;
-    report.isTextPrimaryLight = colors.isTextPrimaryLight;
-    report.isTextSecondaryLight = colors.isTextSecondaryLight;
-    report.hasBorderMargin = colors.hasBorderMargin;
 
     if (options.makeThumbnail) {
         const CFHolder<CGImage> upright(ZVImageCreateUpright(

@@ -42,8 +42,8 @@ std::string hexString(const TRColor& color) {
     return buffer;
 }
 
-double contrastWithBackground(const ImageReport& report, size_t index) {
-    return report.colors[index].GetContrastWithColor(report.colors[kBackground]);
+double contrastWithBackground(const ImageReport& report, TRColor AnalyzedImageColors::*color) {
+    return (report.colors.*color).GetContrastWithColor(report.colors.backgroundColor);
 }
 
 nlohmann::ordered_json reportToJson(const ImageReport& report) {
@@ -56,19 +56,20 @@ nlohmann::ordered_json reportToJson(const ImageReport& report) {
     object["width"] = report.width;
     object["height"] = report.height;
     nlohmann::ordered_json colors = nlohmann::ordered_json::object();
-    for (size_t i = 0; i < kColorNames.size(); ++i) {
-        colors[std::string(kColorNames[i])] = colorToJson(report.colors[i]);
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        colors[std::string(field.name)] = colorToJson(report.colors.*field.color);
     }
     object["colors"] = std::move(colors);
-    object["isValid"] = report.isValid;
-    object["isBackgroundLight"] = report.isBackgroundLight;
-    object["isTextPrimaryLight"] = report.isTextPrimaryLight;
-    object["isTextSecondaryLight"] = report.isTextSecondaryLight;
-    object["borderMarginPercentage"] = report.borderMarginPercentage;
-    object["hasBorderMargin"] = report.hasBorderMargin;
+    object["isValid"] = report.colors.isValid;
+    object["isBackgroundLight"] = report.colors.isBackgroundLight;
+    object["isTextPrimaryLight"] = report.colors.isTextPrimaryLight;
+    object["isTextSecondaryLight"] = report.colors.isTextSecondaryLight;
+    object["borderMarginPercentage"] = report.colors.borderMarginPercentage;
+    object["hasBorderMargin"] = report.colors.hasBorderMargin;
     nlohmann::ordered_json contrast = nlohmann::ordered_json::object();
-    for (size_t i = 1; i < kColorNames.size(); ++i) {
-        contrast[std::string(kColorNames[i])] = contrastWithBackground(report, i);
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        if (field.color == &AnalyzedImageColors::backgroundColor) continue;
+        contrast[std::string(field.name)] = contrastWithBackground(report, field.color);
     }
     object["contrastWithBackground"] = std::move(contrast);
     return object;
@@ -87,18 +88,19 @@ std::string reportToText(const ImageReport& report) {
     std::snprintf(line, sizeof line, "  %-34s %-10s %s\n", "colour", "hex",
                   "contrast with background");
     text += line;
-    for (size_t i = 0; i < kColorNames.size(); ++i) {
-        const std::string ratio =
-            i == kBackground ? "-" : formatContrast(contrastWithBackground(report, i));
-        std::snprintf(line, sizeof line, "  %-34s %-10s %s\n", std::string(kColorNames[i]).c_str(),
-                      hexString(report.colors[i]).c_str(), ratio.c_str());
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const std::string ratio = field.color == &AnalyzedImageColors::backgroundColor
+                                      ? "-"
+                                      : formatContrast(contrastWithBackground(report, field.color));
+        std::snprintf(line, sizeof line, "  %-34s %-10s %s\n", std::string(field.name).c_str(),
+                      hexString(report.colors.*field.color).c_str(), ratio.c_str());
         text += line;
     }
     auto lightness = [](bool light) { return light ? "light" : "dark"; };
-    text += std::string("  valid: ") + (report.isValid ? "yes" : "no") + "; background " +
-            lightness(report.isBackgroundLight) + ", primary text " +
-            lightness(report.isTextPrimaryLight) + ", secondary text " +
-            lightness(report.isTextSecondaryLight) + "\n";
+    text += std::string("  valid: ") + (report.colors.isValid ? "yes" : "no") + "; background " +
+            lightness(report.colors.isBackgroundLight) + ", primary text " +
+            lightness(report.colors.isTextPrimaryLight) + ", secondary text " +
+            lightness(report.colors.isTextSecondaryLight) + "\n";
     return text;
 }
 

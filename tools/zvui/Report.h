@@ -1,13 +1,12 @@
 #pragma once
 
+#include <ZVUIUtil/Utility/AnalyzedImageColors.h>
 #include <ZVUIUtil/Utility/TRColor.h>
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zvui {
@@ -20,46 +19,15 @@ struct Thumbnail {
     std::vector<uint8_t> rgba;
 };
 
-// The nine colours of the engine's record, in the record's field order.
-inline constexpr std::array<std::string_view, 9> kColorNames = {
-    "backgroundColor",
-    "textPrimaryColor",
-    "textSecondaryColor",
-    "textPrimaryAlternateColor",
-    "textSecondaryAlternateColor",
-    "textPrimaryShadowColor",
-    "textSecondaryShadowColor",
-    "textPrimaryAlternateShadowColor",
-    "textSecondaryAlternateShadowColor",
-};
-
-enum ColorIndex : size_t {
-    kBackground,
-    kTextPrimary,
-    kTextSecondary,
-    kTextPrimaryAlternate,
-    kTextSecondaryAlternate,
-    kTextPrimaryShadow,
-    kTextSecondaryShadow,
-    kTextPrimaryAlternateShadow,
-    kTextSecondaryAlternateShadow,
-};
-
 // What the tool says about one image: the engine's full record and the image's size, or an error.
 struct ImageReport {
     std::string file;   // the path as given or found
     std::string error;  // empty when the image was analysed
     uint64_t width = 0; // pixels, as displayed (orientation applied)
     uint64_t height = 0;
-    std::array<TRColor, 9> colors{}; // indexed by ColorIndex
-    double borderMarginPercentage = 0;
-    bool isValid = false;
-    bool isBackgroundLight = false;
-    bool isTextPrimaryLight = false;
-    bool isTextSecondaryLight = false;
-    bool hasBorderMargin = false;
-    Thumbnail thumbnail;      // only made for the gallery
-    std::string thumbnailURI; // the thumbnail as a data URI, when already encoded
+    AnalyzedImageColors colors; // the engine's record
+    Thumbnail thumbnail;        // only made for the gallery
+    std::string thumbnailURI;   // the thumbnail as a data URI, when already encoded
 
     bool ok() const { return error.empty(); }
 };
@@ -68,8 +36,8 @@ struct ImageReport {
 // to 0..255 and rounded to nearest, halves away from zero. NaN counts as 0.
 std::string hexString(const TRColor& color);
 
-// The contrast ratio of colour `index` against the background.
-double contrastWithBackground(const ImageReport& report, size_t index);
+// The contrast ratio of one of the record's colours against its background.
+double contrastWithBackground(const ImageReport& report, TRColor AnalyzedImageColors::*color);
 
 // The JSON object of one report: {"file", "error"} for a failure, else file, width, height,
 // colors, the flags, borderMarginPercentage and contrastWithBackground. Doubles round-trip.

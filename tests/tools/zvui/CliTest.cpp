@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "Thumbnail.h"
 
+#include "support/JsonLines.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::parseLines;
 
 const std::string kSamples = ZVUI_SAMPLES_DIR;
 
 test::ProcessResult zvui(std::vector<std::string> args) {
     args.insert(args.begin(), ZVUI_TOOL_PATH);
     return test::runProcess(args, 120);
-}
-
-std::vector<json> parseLines(const std::string& text) {
-    std::vector<json> objects;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        objects.push_back(json::parse(text.substr(start, end - start)));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return objects;
 }
 
 TRColor colorOf(const json& object) {
@@ -54,9 +45,10 @@ void expectRecord(const json& object, const std::string& file) {
     EXPECT_GT(object["width"].get<uint64_t>(), 0u);
     EXPECT_GT(object["height"].get<uint64_t>(), 0u);
     const json& colors = object["colors"];
-    ASSERT_EQ(colors.size(), kColorNames.size());
-    for (const auto name : kColorNames) {
-        const json& c = colors[std::string(name)];
+    ASSERT_EQ(colors.size(), kAnalyzedImageColorFields.size());
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const std::string name(field.name);
+        const json& c = colors[name];
         for (const char* component : {"red", "green", "blue", "alpha"}) {
             ASSERT_TRUE(c[component].is_number_float() || c[component].is_number()) << name;
         }
@@ -73,8 +65,8 @@ void expectRecord(const json& object, const std::string& file) {
     EXPECT_EQ(object["hasBorderMargin"], false);
     const json& contrast = object["contrastWithBackground"];
     ASSERT_EQ(contrast.size(), 8u);
-    for (size_t i = 1; i < kColorNames.size(); ++i) {
-        const std::string name(kColorNames[i]);
+    for (size_t i = 1; i < kAnalyzedImageColorFields.size(); ++i) {
+        const std::string name(kAnalyzedImageColorFields[i].name);
         // Exact: the components read back bit for bit.
         EXPECT_EQ(contrast[name].get<double>(),
                   colorOf(colors[name]).GetContrastWithColor(background))
@@ -237,8 +229,9 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
     ASSERT_EQ(result.status, 0);
     const json object = json::parse(zvui({"analyze", kSamples + "/storm.jpg"}).out);
     EXPECT_EQ(result.out.rfind(kSamples + "/storm.jpg: 800 x 533 pixels\n", 0), 0u) << result.out;
-    for (const auto name : kColorNames) {
-        EXPECT_NE(result.out.find(object["colors"][std::string(name)]["hex"].get<std::string>()),
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const std::string name(field.name);
+        EXPECT_NE(result.out.find(object["colors"][name]["hex"].get<std::string>()),
                   std::string::npos)
             << name;
     }

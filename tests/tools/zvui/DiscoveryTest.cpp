@@ -87,24 +87,5 @@ TEST_F(DiscoveryTest, BadPathsBecomeErrorsWithoutBeingOpened) {
     EXPECT_EQ(items[0].error, "not a regular file (a named pipe)");
 }
 
-TEST_F(DiscoveryTest, ReadRegularFileRefusesPipesWithoutBlocking) {
-    const std::string fifo = dir_ + "/pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<uint8_t> contents = {1, 2, 3};
-    EXPECT_EQ(readRegularFile(fifo, contents), "not a regular file (a named pipe)");
-    EXPECT_TRUE(contents.empty());
-    EXPECT_EQ(readRegularFile(dir_, contents), "not a regular file");
-    EXPECT_EQ(readRegularFile(dir_ + "/missing", contents), "No such file or directory");
-
-    std::string big(200000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>(i * 7);
-    const std::string path = make("data.bin", big);
-    EXPECT_EQ(readRegularFile(path, contents), "");
-    EXPECT_EQ(std::string(contents.begin(), contents.end()), big);
-    EXPECT_EQ(readRegularFile(make("empty.png", ""), contents), "");
-    EXPECT_TRUE(contents.empty());
-}
-
 } // namespace
 } // namespace zvui

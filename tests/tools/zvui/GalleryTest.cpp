@@ -46,19 +46,22 @@ ImageReport cardReport(size_t i) {
     report.file = "covers/art-" + std::to_string(i) + ".jpg";
     report.width = 200;
     report.height = 150;
-    report.isValid = true;
-    report.isBackgroundLight = card.light;
-    report.colors[kBackground] = fromRGB(card.background);
+    AnalyzedImageColors& colors = report.colors;
+    colors.isValid = true;
+    colors.isBackgroundLight = card.light;
+    colors.backgroundColor = fromRGB(card.background);
     const TRColor text = card.light ? fromRGB(0x101010) : fromRGB(0xFAFAFA);
     const TRColor shadow = card.light ? TRColor(1, 1, 1, 0.4) : TRColor(0, 0, 0, 0.5);
-    report.colors[kTextPrimary] = text;
-    report.colors[kTextSecondary] = text.CreateBlendedColorWithFraction(0.3, report.colors[0]);
-    report.colors[kTextPrimaryAlternate] =
-        text.CreateBlendedColorWithFraction(0.2, report.colors[0]);
-    report.colors[kTextSecondaryAlternate] =
-        report.colors[kTextSecondary].CreateBlendedColorWithFraction(0.2, report.colors[0]);
-    for (size_t s = kTextPrimaryShadow; s <= kTextSecondaryAlternateShadow; ++s) {
-        report.colors[s] = shadow;
+    colors.textPrimaryColor = text;
+    colors.textSecondaryColor = text.CreateBlendedColorWithFraction(0.3, colors.backgroundColor);
+    colors.textPrimaryAlternateColor =
+        text.CreateBlendedColorWithFraction(0.2, colors.backgroundColor);
+    colors.textSecondaryAlternateColor =
+        colors.textSecondaryColor.CreateBlendedColorWithFraction(0.2, colors.backgroundColor);
+    for (TRColor* s :
+         {&colors.textPrimaryShadowColor, &colors.textSecondaryShadowColor,
+          &colors.textPrimaryAlternateShadowColor, &colors.textSecondaryAlternateShadowColor}) {
+        *s = shadow;
     }
     report.thumbnail = solidThumbnail(200, 150, card.artwork);
     return report;
@@ -87,6 +90,36 @@ TEST(GalleryTest, EscapesEveryTextThatReachesTheMarkup) {
     EXPECT_NE(html.find("not a PNG, JPEG or WebP image &lt;b&gt;"), std::string::npos);
 }
 
+// The card's style sets one CSS variable a colour, in the record's order, and the swatches carry
+// the colours' labels in that order.
+TEST(GalleryTest, CardNamesTheNineColoursInTheRecordsOrder) {
+    const ImageReport report = cardReport(1);
+    const std::string html = galleryHTML({report}, "1.0");
+    const std::pair<const char*, const char*> expected[] = {
+        {"bg", "background"},
+        {"p", "primary"},
+        {"s", "secondary"},
+        {"pa", "primary alternate"},
+        {"sa", "secondary alternate"},
+        {"ps", "primary shadow"},
+        {"ss", "secondary shadow"},
+        {"pas", "primary alternate shadow"},
+        {"sas", "secondary alternate shadow"},
+    };
+    ASSERT_EQ(std::size(expected), kAnalyzedImageColorFields.size());
+    std::string style = "<article class=\"card\" style=\"";
+    size_t at = 0;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const std::string hex = hexString(report.colors.*kAnalyzedImageColorFields[i].color);
+        style += std::string("--") + expected[i].first + ':' + hex + ';';
+        at = html.find(std::string("<span class=\"name\">") + expected[i].second +
+                           "</span><span class=\"value\">" + hex,
+                       at);
+        EXPECT_NE(at, std::string::npos) << expected[i].second;
+    }
+    EXPECT_NE(html.find(style + "\">"), std::string::npos) << style;
+}
+
 TEST(GalleryTest, PageIsSelfContained) {
     const std::string html = galleryHTML(galleryReports(), "1.0");
     // Nothing to fetch (base64 has no ':', so "://" can only be a URL).
@@ -101,8 +134,9 @@ TEST(GalleryTest, PageIsSelfContained) {
     EXPECT_EQ(images, std::size(kCards));
     // Every colour is shown with its hex value and each text colour with its contrast.
     const ImageReport report = cardReport(0);
-    for (const TRColor& color : report.colors) {
-        EXPECT_NE(html.find(hexString(color)), std::string::npos) << hexString(color);
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const std::string hex = hexString(report.colors.*field.color);
+        EXPECT_NE(html.find(hex), std::string::npos) << hex;
     }
 }
 

@@ -2,6 +2,7 @@
 // paths that are not files) mixed with good images in one batch: each hostile file gives its
 // error object and message, the good ones are still analysed, and the run ends with status 1,
 // without a crash and within its time.
+#include "support/JsonLines.h"
 #include "support/Process.h"
 
 #include "support/HostileFiles.h"
@@ -20,20 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::parseLines;
 using zvtest::HostileOutcome;
 
 const std::string kSamples = ZVUI_SAMPLES_DIR;
-
-std::vector<json> parseLines(const std::string& text) {
-    std::vector<json> objects;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        objects.push_back(json::parse(text.substr(start, end - start)));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return objects;
-}
 
 void expectAnalysed(const json& object, const std::string& path) {
     EXPECT_EQ(object["file"], path);

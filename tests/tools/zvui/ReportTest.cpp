@@ -8,17 +8,22 @@
 namespace zvui {
 namespace {
 
+// The report's colour i, in the record's field order.
+TRColor& colorAt(ImageReport& report, size_t i) {
+    return report.colors.*kAnalyzedImageColorFields[i].color;
+}
+
 ImageReport sampleReport() {
     ImageReport report;
     report.file = "art/cover.png";
     report.width = 640;
     report.height = 480;
-    for (size_t i = 0; i < report.colors.size(); ++i) {
-        report.colors[i] = TRColor(0.1 * static_cast<double>(i), 0.2, 0.30000000000000004, 1);
+    for (size_t i = 0; i < kAnalyzedImageColorFields.size(); ++i) {
+        colorAt(report, i) = TRColor(0.1 * static_cast<double>(i), 0.2, 0.30000000000000004, 1);
     }
-    report.colors[kTextPrimaryShadow].alpha = 0.5;
-    report.isValid = true;
-    report.isTextPrimaryLight = true;
+    report.colors.textPrimaryShadowColor.alpha = 0.5;
+    report.colors.isValid = true;
+    report.colors.isTextPrimaryLight = true;
     return report;
 }
 
@@ -43,7 +48,7 @@ TEST(ReportTest, HexRoundsClampsAndAddsAlphaBelowOne) {
 }
 
 TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
-    const ImageReport report = sampleReport();
+    ImageReport report = sampleReport();
     const nlohmann::ordered_json json = reportToJson(report);
     EXPECT_EQ(json["file"], "art/cover.png");
     EXPECT_EQ(json["width"], 640);
@@ -52,14 +57,14 @@ TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
     ASSERT_EQ(json["colors"].size(), 9u);
     size_t i = 0;
     for (const auto& [name, value] : json["colors"].items()) {
-        EXPECT_EQ(name, kColorNames[i]);
+        EXPECT_EQ(name, kAnalyzedImageColorFields[i].name);
         // Through text and back, bit for bit.
         const auto reparsed = nlohmann::json::parse(json.dump())["colors"][name];
-        EXPECT_EQ(reparsed["red"].get<double>(), report.colors[i].red);
-        EXPECT_EQ(reparsed["green"].get<double>(), report.colors[i].green);
-        EXPECT_EQ(reparsed["blue"].get<double>(), report.colors[i].blue);
-        EXPECT_EQ(reparsed["alpha"].get<double>(), report.colors[i].alpha);
-        EXPECT_EQ(reparsed["hex"], hexString(report.colors[i]));
+        EXPECT_EQ(reparsed["red"].get<double>(), colorAt(report, i).red);
+        EXPECT_EQ(reparsed["green"].get<double>(), colorAt(report, i).green);
+        EXPECT_EQ(reparsed["blue"].get<double>(), colorAt(report, i).blue);
+        EXPECT_EQ(reparsed["alpha"].get<double>(), colorAt(report, i).alpha);
+        EXPECT_EQ(reparsed["hex"], hexString(colorAt(report, i)));
         ++i;
     }
     // 0.5, 0.2, 0.30000000000000004 and alpha 0.5: 127.5 and 76.50000000000001 round up.
@@ -74,7 +79,7 @@ TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
     ASSERT_EQ(contrast.size(), 8u);
     EXPECT_FALSE(contrast.contains("backgroundColor"));
     EXPECT_EQ(contrast["textSecondaryColor"].get<double>(),
-              report.colors[kTextSecondary].GetContrastWithColor(report.colors[kBackground]));
+              report.colors.textSecondaryColor.GetContrastWithColor(report.colors.backgroundColor));
 }
 
 TEST(ReportTest, FailureIsFileAndErrorOnly) {
@@ -88,14 +93,14 @@ TEST(ReportTest, FailureIsFileAndErrorOnly) {
 
 TEST(ReportTest, TextListsEveryColourWithHexAndContrast) {
     ImageReport report = sampleReport();
-    report.colors[kBackground] = TRColor::kWhite;
-    report.colors[kTextPrimary] = TRColor::kBlack;
+    report.colors.backgroundColor = TRColor::kWhite;
+    report.colors.textPrimaryColor = TRColor::kBlack;
     const std::string text = reportToText(report);
     EXPECT_EQ(text.rfind("art/cover.png: 640 x 480 pixels\n", 0), 0u) << text;
-    for (size_t i = 0; i < kColorNames.size(); ++i) {
-        EXPECT_NE(text.find(std::string(kColorNames[i]) + " "), std::string::npos)
-            << kColorNames[i];
-        EXPECT_NE(text.find(hexString(report.colors[i])), std::string::npos);
+    for (size_t i = 0; i < kAnalyzedImageColorFields.size(); ++i) {
+        const std::string name(kAnalyzedImageColorFields[i].name);
+        EXPECT_NE(text.find(name + " "), std::string::npos) << name;
+        EXPECT_NE(text.find(hexString(colorAt(report, i))), std::string::npos);
     }
     // White against black is 20.9999997 with single-precision constants.
     EXPECT_NE(text.find("#000000    21.00:1"), std::string::npos) << text;
