@@ -121,7 +121,7 @@ TEST(NSDateAdditions, NullDates) {
 TEST(NSDateAdditions, SharedCalendarIsOneObjectForAllThreads) {
     constexpr int kThreads = 8;
     std::vector<std::shared_ptr<NSCalendar>> seen(kThreads * 2);
-    std::vector<bool> noon(kThreads);
+    std::vector<char> noon(kThreads); // not vector<bool>: its elements share words
     std::latch start(kThreads);
     std::vector<std::thread> threads;
     const auto date = NSDate::date();
