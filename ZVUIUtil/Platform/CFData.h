@@ -4,16 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // An immutable byte buffer (ICC profile data, encoded images). Safe to share between threads.
-struct CFData : CFTypeObject {
-    explicit CFData(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
-    bool isEqual(const CFTypeObject& other) const override;
-
-    const std::vector<uint8_t> bytes;
-};
-
+struct CFData;
 using CFDataRef = const CFData*;
 
 // A new data object holding a copy of `length` bytes at `bytes` (which may be null when length is

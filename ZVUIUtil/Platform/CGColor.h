@@ -3,21 +3,11 @@
 #include <ZVUIUtil/Platform/CGColorSpace.h>
 
 #include <cstddef>
-#include <vector>
 
 // An immutable colour: the colour components of its space followed by alpha, kept exactly as
 // given (no clamping, no rounding). Safe to share between threads.
-struct CGColor : CFTypeObject {
-    CGColor(CGColorSpaceRef space, std::vector<double> components)
-        : space(CGColorSpaceRetain(space)), components(std::move(components)) {}
-    ~CGColor() override { CGColorSpaceRelease(space); }
-    bool isEqual(const CFTypeObject& other) const override;
-
-    const CGColorSpaceRef space; // retained
-    const std::vector<double> components;
-};
-
-using CGColorRef = CGColor*;
+struct CGColor;
+using CGColorRef = const CGColor*;
 
 // A colour in `space` from its colour components followed by alpha (the space's component count
 // plus one values are read). Null for a null space, null components or a space without a

@@ -1,5 +1,7 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 
+#include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
+
 #include <lcms2.h>
 
 #include <map>

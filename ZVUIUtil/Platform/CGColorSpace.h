@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 enum CGColorSpaceModel : int32_t {
     kCGColorSpaceModelUnknown = -1,
@@ -18,22 +17,7 @@ enum CGColorSpaceModel : int32_t {
 // made, so it may be shared between threads. For colour matching, device RGB behaves as sRGB and
 // device grey as a grey with the sRGB tone curve (D65 white), yet each is a space of its own: a
 // device space never equals an ICC-based one.
-struct CGColorSpace : CFTypeObject {
-    enum class Kind { deviceRGB, deviceGray, iccBased };
-
-    CGColorSpace(Kind kind, CGColorSpaceModel model, std::vector<uint8_t> iccData = {})
-        : kind(kind), model(model), iccData(std::move(iccData)) {}
-
-    // Device spaces of the same kind are equal; ICC-based spaces are equal when their profile
-    // data is, apart from the header's creation date and profile ID (bytes 24-35 and 84-99), so
-    // that two serialisations of one profile are the same space.
-    bool isEqual(const CFTypeObject& other) const override;
-
-    const Kind kind;
-    const CGColorSpaceModel model;
-    const std::vector<uint8_t> iccData;
-};
-
+struct CGColorSpace;
 using CGColorSpaceRef = CGColorSpace*;
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB();

@@ -8,9 +8,6 @@
 #include <ZVUIUtil/Platform/CGImage.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 // A drawing destination. Only bitmap contexts exist: 8 bits per component, four bytes per pixel,
 // on the caller's buffer (not owned) or on one the context makes zero-filled and owns. A context
@@ -21,24 +18,7 @@
 // whole bitmap. Drawing composites source-over in premultiplied alpha, colour-matched into the
 // context's space, rounded to the nearest 8-bit value; pixels partly covered by a rectangle's edge
 // take the covered fraction.
-struct CGContext : CFTypeObject {
-    CGContext() = default;
-    ~CGContext() override {
-        CGColorRelease(fillColor);
-        CGColorSpaceRelease(colorSpace);
-    }
-
-    uint8_t* data = nullptr;
-    std::vector<uint8_t> ownedData; // empty when the buffer is the caller's
-    size_t width = 0;
-    size_t height = 0;
-    size_t bitsPerComponent = 0;
-    size_t bytesPerRow = 0;
-    CGColorSpaceRef colorSpace = nullptr; // retained
-    CGBitmapInfo bitmapInfo = 0;
-    CGColorRef fillColor = nullptr; // retained; null fills opaque black
-};
-
+struct CGContext;
 using CGContextRef = CGContext*;
 
 CGContextRef CGContextRetain(CGContextRef context);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // An immutable bitmap image. Storage: 8 bits per component, the colour components of its space
@@ -16,23 +15,7 @@
 // report kCGImageAlphaPremultipliedLast. CMYK images are not stored: decoders convert them to RGB.
 // Pixels may be shared between images (a re-tagged copy shares them). Safe to share between
 // threads.
-struct CGImage : CFTypeObject {
-    CGImage(size_t width, size_t height, CGColorSpaceRef space,
-            std::shared_ptr<const std::vector<uint8_t>> pixels, bool opaque)
-        : width(width), height(height), space(CGColorSpaceRetain(space)), pixels(std::move(pixels)),
-          opaque(opaque) {}
-    ~CGImage() override { CGColorSpaceRelease(space); }
-
-    // Bytes of one pixel: colour components plus alpha.
-    size_t pixelSize() const { return CGColorSpaceGetNumberOfComponents(space) + 1; }
-
-    const size_t width;
-    const size_t height;
-    const CGColorSpaceRef space; // retained
-    const std::shared_ptr<const std::vector<uint8_t>> pixels;
-    const bool opaque;
-};
-
+struct CGImage;
 using CGImageRef = CGImage*;
 
 // An image from premultiplied pixels in the storage layout above (`pixels` must hold exactly

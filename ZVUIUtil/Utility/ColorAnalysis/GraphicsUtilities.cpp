@@ -1,5 +1,7 @@
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 
+#include <ZVUIUtil/Platform/CFTypeInternal.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,12 @@
 // Stops the process when the colour-management library or one of its symbols is missing: a
 // broken installation (the library is part of the system), not bad input.
 #define ZV_FATAL_ASSERT(e) ((e) ? (void)0 : zvFatalAssertion(#e, __LINE__, __func__))
+
+struct ColorSyncProfile : CFTypeObject {
+    explicit ColorSyncProfile(void* handle) : handle(handle) {}
+    ~ColorSyncProfile() override;
+    void* const handle; // the engine's profile
+};
 
 namespace {
 
@@ -56,8 +64,7 @@ CFDataRef adaptedCopyData(ColorSyncProfileRef profile, CFTypeRef* error) {
     if (!engineSave(profile->handle, nullptr, &size) || size == 0) return nullptr;
     std::vector<uint8_t> bytes(size);
     if (!engineSave(profile->handle, bytes.data(), &size)) return nullptr;
-    bytes.resize(size);
-    return new CFData(std::move(bytes));
+    return CFDataCreate(bytes.data(), size);
 }
 
 // Each entry point starts as a resolver that binds it on its first call and forwards; later calls

@@ -15,11 +15,7 @@ CGColorSpaceRef CGColorSpaceGetSRGB();
 // ("liblcms2.so.2", loaded with immediate binding on first need). Its entry points are resolved
 // on their first call; a missing library or symbol is a broken installation and stops the
 // process with a fatal assertion.
-struct ColorSyncProfile : CFTypeObject {
-    explicit ColorSyncProfile(void* handle) : handle(handle) {}
-    ~ColorSyncProfile() override;
-    void* const handle; // the engine's profile
-};
+struct ColorSyncProfile;
 using ColorSyncProfileRef = ColorSyncProfile*;
 
 // The name of the sRGB profile.
