@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ZVUIUtil/ZVUIUtilExport.h>
+
 #include <utility>
 
 // Reference-counted platform objects (colour spaces, colours, images, contexts, data). A result of
@@ -10,11 +12,11 @@
 using CFTypeRef = const void*;
 
 // Returns its argument with one more reference; null stays null.
-CFTypeRef CFRetain(CFTypeRef object);
+ZVUIUTIL_EXPORT CFTypeRef CFRetain(CFTypeRef object);
 // Gives back one reference and destroys the object with the last; null is ignored.
-void CFRelease(CFTypeRef object);
+ZVUIUTIL_EXPORT void CFRelease(CFTypeRef object);
 // Whether two objects are equal by their kind's rule; false when either is null.
-bool CFEqual(CFTypeRef a, CFTypeRef b);
+ZVUIUTIL_EXPORT bool CFEqual(CFTypeRef a, CFTypeRef b);
 
 // Owns one reference to a platform object and gives it back on destruction.
 template <class T> class CFHolder {

@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Platform/CFData.h>
 #include <ZVUIUtil/Platform/CFType.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +21,16 @@ enum CGColorSpaceModel : int32_t {
 struct CGColorSpace;
 using CGColorSpaceRef = CGColorSpace*;
 
-CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
-CGColorSpaceRef CGColorSpaceCreateDeviceGray();
+[[nodiscard]] ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
+[[nodiscard]] ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceCreateDeviceGray();
 // A space described by ICC profile data (copied): grey, RGB and CMYK profiles that the colour
 // engine can parse. Null for null, unparsable data or another colour model.
-CGColorSpaceRef CGColorSpaceCreateWithICCProfile(CFDataRef data);
+[[nodiscard]] ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceCreateWithICCProfile(CFDataRef data);
 // The ICC data of the space: an ICC-based space's own data, the built-in sRGB or sRGB-curve grey
 // profile for the device spaces. Null for null. The caller releases it.
-CFDataRef CGColorSpaceCopyICCData(CGColorSpaceRef space);
-CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
-void CGColorSpaceRelease(CGColorSpaceRef space);
-CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
+[[nodiscard]] ZVUIUTIL_EXPORT CFDataRef CGColorSpaceCopyICCData(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT void CGColorSpaceRelease(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
 // Colour components of the space, without alpha; 0 for null.
-size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);

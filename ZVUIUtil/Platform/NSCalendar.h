@@ -4,6 +4,7 @@
 #include <ZVUIUtil/Platform/NSLocale.h>
 #include <ZVUIUtil/Platform/NSObject.h>
 #include <ZVUIUtil/Platform/NSRange.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <limits>
 #include <memory>
@@ -26,7 +27,7 @@ inline constexpr NSInteger NSDateComponentUndefined = std::numeric_limits<NSInte
 
 // Calendar fields of a date; each is NSDateComponentUndefined until set. Weekday 1 is Sunday.
 // Not safe to change from two threads at once.
-class NSDateComponents : public NSObject {
+class ZVUIUTIL_EXPORT NSDateComponents : public NSObject {
 public:
     static std::shared_ptr<NSDateComponents> make() { return std::make_shared<NSDateComponents>(); }
 
@@ -60,7 +61,7 @@ private:
 };
 
 using NSCalendarIdentifier = std::string;
-extern const NSCalendarIdentifier NSCalendarIdentifierGregorian; // "gregorian"
+extern ZVUIUTIL_EXPORT const NSCalendarIdentifier NSCalendarIdentifierGregorian; // "gregorian"
 
 // A calendar: the proleptic Gregorian calendar in the process's local time zone as the C library
 // sees it (the TZ environment variable, read again at every computation). It has no time zone of
@@ -69,7 +70,7 @@ extern const NSCalendarIdentifier NSCalendarIdentifierGregorian; // "gregorian"
 // Thread rule: the calendar is not safe to use from two threads at once; its users share the
 // re-entrant lock that belongs to it (lock, unlock, try_lock; usable with std::scoped_lock) and
 // hold it around every use.
-class NSCalendar : public NSObject {
+class ZVUIUTIL_EXPORT NSCalendar : public NSObject {
 public:
     // A calendar for the identifier, or null for a calendar system other than Gregorian.
     static std::shared_ptr<NSCalendar>
