@@ -4,6 +4,7 @@
 #include <ZVUIUtil/Platform/NSLocale.h>
 #include <ZVUIUtil/Platform/NSObject.h>
 #include <ZVUIUtil/Platform/NSRange.h>
+#include <ZVUIUtil/ZVThreadSafety.h>
 #include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <limits>
@@ -70,7 +71,7 @@ extern ZVUIUTIL_EXPORT const NSCalendarIdentifier NSCalendarIdentifierGregorian;
 // Thread rule: the calendar is not safe to use from two threads at once; its users share the
 // re-entrant lock that belongs to it (lock, unlock, try_lock; usable with std::scoped_lock) and
 // hold it around every use.
-class ZVUIUTIL_EXPORT NSCalendar : public NSObject {
+class ZVUIUTIL_EXPORT ZV_CAPABILITY("mutex") NSCalendar : public NSObject {
 public:
     // A calendar for the identifier, or null for a calendar system other than Gregorian.
     static std::shared_ptr<NSCalendar>
@@ -93,9 +94,9 @@ public:
     std::shared_ptr<NSDate>
     dateFromComponents(const std::shared_ptr<NSDateComponents>& components) const;
 
-    void lock() const { mutex_.lock(); }
-    void unlock() const { mutex_.unlock(); }
-    bool try_lock() const { return mutex_.try_lock(); }
+    void lock() const ZV_ACQUIRE() { mutex_.lock(); }
+    void unlock() const ZV_RELEASE() { mutex_.unlock(); }
+    bool try_lock() const ZV_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
 private:
     NSCalendarIdentifier identifier_;

@@ -2,6 +2,8 @@
 
 #include <ZVUIUtil/Platform/CFTypeInternal.h>
 
+#include <lcms2.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +30,11 @@ namespace {
     std::abort();
 }
 
-// The engine's own entry points behind the adapters.
-using EngineCreate = void* (*)();
-using EngineClose = int (*)(void*);
-using EngineSave = int (*)(void*, void*, unsigned*);
+// The engine's own entry points behind the adapters, typed by the engine's declarations (the
+// header gives the types only: the functions are bound at run time).
+using EngineCreate = decltype(&cmsCreate_sRGBProfile);
+using EngineClose = decltype(&cmsCloseProfile);
+using EngineSave = decltype(&cmsSaveProfileToMem);
 
 constexpr const char* kSRGBProfileName = "sRGB IEC61966-2.1";
 
@@ -60,7 +63,7 @@ ColorSyncProfileRef adaptedCreateWithName(const char* name) {
 CFDataRef adaptedCopyData(ColorSyncProfileRef profile, CFTypeRef* error) {
     if (error) *error = nullptr;
     if (!profile || !profile->handle) return nullptr;
-    unsigned size = 0;
+    cmsUInt32Number size = 0;
     if (!engineSave(profile->handle, nullptr, &size) || size == 0) return nullptr;
     std::vector<uint8_t> bytes(size);
     if (!engineSave(profile->handle, bytes.data(), &size)) return nullptr;
