@@ -65,7 +65,7 @@ public:
     static std::shared_ptr<UIColor> colorFromTRColor(TRColor color);
     // The analysis bitmap holding the image, released by the caller with CGContextRelease; null
     // for a null or empty image, no Core Graphics image, or no sRGB space.
-    static CGContextRef createContextForImage(const std::shared_ptr<UIImage>& image);
+    [[nodiscard]] static CGContextRef createContextForImage(const std::shared_ptr<UIImage>& image);
 };
 
 // A process-wide switch that nothing else reads: the toggle inverts it and returns true. Toggle
