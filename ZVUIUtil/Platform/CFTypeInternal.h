@@ -16,7 +16,7 @@ struct CFTypeObject {
     // Platform equality of two objects of the same kind; identity by default.
     virtual bool isEqual(const CFTypeObject& other) const { return this == &other; }
 
-    // Whether the caller's reference is the only one (no other thread can take one meanwhile).
+    // Whether one reference is held: the caller holding it, no one else can see the object change.
     bool hasOneReference() const { return retainCount_.load(std::memory_order_acquire) == 1; }
 
 private:
