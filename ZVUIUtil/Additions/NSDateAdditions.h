@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Platform/NSCalendar.h>
 #include <ZVUIUtil/Platform/NSDate.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -21,21 +22,21 @@ inline constexpr NSCalendarUnit kZVNoonTodayUnits = 252;
 inline constexpr NSCalendarUnit kZVNoonTestUnits = 224;
 
 // The shared calendar (type-level form, and the same calendar asked of a date).
-std::shared_ptr<NSCalendar> zv_sharedCalendar();
-std::shared_ptr<NSCalendar> zv_sharedCalendar(const std::shared_ptr<NSDate>& date);
+ZVUIUTIL_EXPORT std::shared_ptr<NSCalendar> zv_sharedCalendar();
+ZVUIUTIL_EXPORT std::shared_ptr<NSCalendar> zv_sharedCalendar(const std::shared_ptr<NSDate>& date);
 
 // The date's fields in `units` in the shared calendar.
-std::shared_ptr<NSDateComponents> zv_dateComponents(const std::shared_ptr<NSDate>& date,
-                                                    NSCalendarUnit units);
+ZVUIUTIL_EXPORT std::shared_ptr<NSDateComponents>
+zv_dateComponents(const std::shared_ptr<NSDate>& date, NSCalendarUnit units);
 
 // Today at 12:00:00.000 in the shared calendar. The overload takes the "now" whose day it uses.
-std::shared_ptr<NSDate> zv_noonToday();
-std::shared_ptr<NSDate> zv_noonToday(const std::shared_ptr<NSDate>& now);
+ZVUIUTIL_EXPORT std::shared_ptr<NSDate> zv_noonToday();
+ZVUIUTIL_EXPORT std::shared_ptr<NSDate> zv_noonToday(const std::shared_ptr<NSDate>& now);
 
 // By hour and minute only: noon is the whole minute 12:00; before noon is up to 11:59:59; after
 // noon is from 13:00:00 on. From 12:01 to 12:59:59 none is true.
-bool zv_isNoon(const std::shared_ptr<NSDate>& date);
-bool zv_isAfterNoon(const std::shared_ptr<NSDate>& date);
-bool zv_isBeforeNoon(const std::shared_ptr<NSDate>& date);
+ZVUIUTIL_EXPORT bool zv_isNoon(const std::shared_ptr<NSDate>& date);
+ZVUIUTIL_EXPORT bool zv_isAfterNoon(const std::shared_ptr<NSDate>& date);
+ZVUIUTIL_EXPORT bool zv_isBeforeNoon(const std::shared_ptr<NSDate>& date);
 
 } // namespace ZVUIAdditions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIFont.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -8,10 +9,10 @@
 namespace ZVUIAdditions {
 
 // ascender - capHeight
-double zv_distanceFromCapHeightToAscent(const std::shared_ptr<UIFont>& font);
+ZVUIUTIL_EXPORT double zv_distanceFromCapHeightToAscent(const std::shared_ptr<UIFont>& font);
 // ascender
-double zv_distanceFromFirstBaselineToTop(const std::shared_ptr<UIFont>& font);
+ZVUIUTIL_EXPORT double zv_distanceFromFirstBaselineToTop(const std::shared_ptr<UIFont>& font);
 // -descender: positive for ordinary fonts, whose descender is negative below the baseline
-double zv_distanceFromLastBaselineToBottom(const std::shared_ptr<UIFont>& font);
+ZVUIUTIL_EXPORT double zv_distanceFromLastBaselineToBottom(const std::shared_ptr<UIFont>& font);
 
 } // namespace ZVUIAdditions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIView.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -9,10 +10,10 @@
 namespace ZVUIAdditions {
 
 // Whether `ancestor` occurs on the superview chain of `view` (a strict ancestor).
-bool zv_isAncestorOfView(const std::shared_ptr<UIView>& ancestor,
-                         const std::shared_ptr<UIView>& view);
+ZVUIUTIL_EXPORT bool zv_isAncestorOfView(const std::shared_ptr<UIView>& ancestor,
+                                         const std::shared_ptr<UIView>& view);
 // Whether `view` occurs on the superview chain of `descendant`.
-bool zv_isDescendantOfView(const std::shared_ptr<UIView>& descendant,
-                           const std::shared_ptr<UIView>& view);
+ZVUIUTIL_EXPORT bool zv_isDescendantOfView(const std::shared_ptr<UIView>& descendant,
+                                           const std::shared_ptr<UIView>& view);
 
 } // namespace ZVUIAdditions

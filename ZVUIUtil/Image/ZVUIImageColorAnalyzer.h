@@ -5,13 +5,14 @@
 #include <ZVUIUtil/Platform/UIColor.h>
 #include <ZVUIUtil/Platform/UIImage.h>
 #include <ZVUIUtil/Utility/TRColor.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
 // The colours chosen for an image: a background and two text colours as interface colours, and
 // whether the background is light. A plain record: it checks and derives nothing. Not safe to
 // change from two threads at once.
-class ZVUIAnalyzedImageColors : public NSObject {
+class ZVUIUTIL_EXPORT ZVUIAnalyzedImageColors : public NSObject {
 public:
     static std::shared_ptr<ZVUIAnalyzedImageColors> make() {
         return std::make_shared<ZVUIAnalyzedImageColors>();
@@ -52,7 +53,7 @@ private:
 // 3. With no image, no pixels, an empty image, no sRGB space or a refusing engine the record is
 //    the fallback: white background, black and dark grey text (the named greys 1, 0 and 1/3),
 //    light background.
-class ZVUIImageColorAnalyzer : public NSObject {
+class ZVUIUTIL_EXPORT ZVUIImageColorAnalyzer : public NSObject {
 public:
     ZVUIImageColorAnalyzer() = delete;
 
@@ -64,10 +65,10 @@ public:
     static std::shared_ptr<UIColor> colorFromTRColor(TRColor color);
     // The analysis bitmap holding the image, released by the caller with CGContextRelease; null
     // for a null or empty image, no Core Graphics image, or no sRGB space.
-    static CGContextRef createContextForImage(const std::shared_ptr<UIImage>& image);
+    [[nodiscard]] static CGContextRef createContextForImage(const std::shared_ptr<UIImage>& image);
 };
 
 // A process-wide switch that nothing else reads: the toggle inverts it and returns true. Toggle
 // from one thread at a time; reading is safe from any thread.
-bool ToggleImageColorUtilitiesTempFileCommand();
-bool GetToggleImageColorUtilitiesTempFileState();
+ZVUIUTIL_EXPORT bool ToggleImageColorUtilitiesTempFileCommand();
+ZVUIUTIL_EXPORT bool GetToggleImageColorUtilitiesTempFileState();

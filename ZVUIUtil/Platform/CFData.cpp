@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/CFData.h>
+#include <ZVUIUtil/Platform/CFDataInternal.h>
 
 bool CFData::isEqual(const CFTypeObject& other) const {
     const auto* data = dynamic_cast<const CFData*>(&other);

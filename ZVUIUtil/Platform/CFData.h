@@ -1,24 +1,18 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/CFType.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // An immutable byte buffer (ICC profile data, encoded images). Safe to share between threads.
-struct CFData : CFTypeObject {
-    explicit CFData(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
-    bool isEqual(const CFTypeObject& other) const override;
-
-    const std::vector<uint8_t> bytes;
-};
-
+struct CFData;
 using CFDataRef = const CFData*;
 
 // A new data object holding a copy of `length` bytes at `bytes` (which may be null when length is
 // 0). Null when the bytes are null with a non-zero length.
-CFDataRef CFDataCreate(const uint8_t* bytes, size_t length);
+[[nodiscard]] ZVUIUTIL_EXPORT CFDataRef CFDataCreate(const uint8_t* bytes, size_t length);
 // The bytes (valid while the object lives) and their count; null and 0 for null.
-const uint8_t* CFDataGetBytePtr(CFDataRef data);
-size_t CFDataGetLength(CFDataRef data);
+ZVUIUTIL_EXPORT const uint8_t* CFDataGetBytePtr(CFDataRef data);
+ZVUIUTIL_EXPORT size_t CFDataGetLength(CFDataRef data);

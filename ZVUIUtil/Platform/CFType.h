@@ -1,32 +1,22 @@
 #pragma once
 
-#include <atomic>
+#include <ZVUIUtil/ZVUIUtilExport.h>
+
 #include <utility>
 
 // Reference-counted platform objects (colour spaces, colours, images, contexts, data). A result of
 // an operation named Create or Copy starts with one reference, which the caller gives back with the
 // matching Release; a result of a Get operation stays with its owner. Retain and release are safe
-// from any thread.
-struct CFTypeObject {
-    CFTypeObject() = default;
-    CFTypeObject(const CFTypeObject&) = delete;
-    CFTypeObject& operator=(const CFTypeObject&) = delete;
-    virtual ~CFTypeObject() = default;
-
-    // Platform equality of two objects of the same kind; identity by default.
-    virtual bool isEqual(const CFTypeObject& other) const { return this == &other; }
-
-    mutable std::atomic<long> retainCount{1};
-};
-
-using CFTypeRef = const CFTypeObject*;
+// from any thread. Every kind is opaque; a CFTypeRef refers to an object of any kind, so each
+// kind's reference converts to it.
+using CFTypeRef = const void*;
 
 // Returns its argument with one more reference; null stays null.
-CFTypeRef CFRetain(CFTypeRef object);
+ZVUIUTIL_EXPORT CFTypeRef CFRetain(CFTypeRef object);
 // Gives back one reference and destroys the object with the last; null is ignored.
-void CFRelease(CFTypeRef object);
+ZVUIUTIL_EXPORT void CFRelease(CFTypeRef object);
 // Whether two objects are equal by their kind's rule; false when either is null.
-bool CFEqual(CFTypeRef a, CFTypeRef b);
+ZVUIUTIL_EXPORT bool CFEqual(CFTypeRef a, CFTypeRef b);
 
 // Owns one reference to a platform object and gives it back on destruction.
 template <class T> class CFHolder {

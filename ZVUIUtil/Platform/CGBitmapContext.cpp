@@ -1,5 +1,6 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 
+#include <ZVUIUtil/Platform/CGContextInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <limits>

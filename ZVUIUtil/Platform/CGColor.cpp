@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/CGColor.h>
+#include <ZVUIUtil/Platform/CGColorInternal.h>
 
 bool CGColor::isEqual(const CFTypeObject& other) const {
     const auto* color = dynamic_cast<const CGColor*>(&other);

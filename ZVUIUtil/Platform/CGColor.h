@@ -1,33 +1,25 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/CGColorSpace.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstddef>
-#include <vector>
 
 // An immutable colour: the colour components of its space followed by alpha, kept exactly as
 // given (no clamping, no rounding). Safe to share between threads.
-struct CGColor : CFTypeObject {
-    CGColor(CGColorSpaceRef space, std::vector<double> components)
-        : space(CGColorSpaceRetain(space)), components(std::move(components)) {}
-    ~CGColor() override { CGColorSpaceRelease(space); }
-    bool isEqual(const CFTypeObject& other) const override;
-
-    const CGColorSpaceRef space; // retained
-    const std::vector<double> components;
-};
-
-using CGColorRef = CGColor*;
+struct CGColor;
+using CGColorRef = const CGColor*;
 
 // A colour in `space` from its colour components followed by alpha (the space's component count
 // plus one values are read). Null for a null space, null components or a space without a
 // colour model.
-CGColorRef CGColorCreate(CGColorSpaceRef space, const double* components);
-CGColorRef CGColorRetain(CGColorRef color);
-void CGColorRelease(CGColorRef color);
+[[nodiscard]] ZVUIUTIL_EXPORT CGColorRef CGColorCreate(CGColorSpaceRef space,
+                                                       const double* components);
+ZVUIUTIL_EXPORT CGColorRef CGColorRetain(CGColorRef color);
+ZVUIUTIL_EXPORT void CGColorRelease(CGColorRef color);
 // The components (colour components, then alpha; valid while the colour lives), their count
 // including alpha, and the space (owned by the colour). Null, 0 and null for null.
-const double* CGColorGetComponents(CGColorRef color);
-size_t CGColorGetNumberOfComponents(CGColorRef color);
-CGColorSpaceRef CGColorGetColorSpace(CGColorRef color);
-double CGColorGetAlpha(CGColorRef color);
+ZVUIUTIL_EXPORT const double* CGColorGetComponents(CGColorRef color);
+ZVUIUTIL_EXPORT size_t CGColorGetNumberOfComponents(CGColorRef color);
+ZVUIUTIL_EXPORT CGColorSpaceRef CGColorGetColorSpace(CGColorRef color);
+ZVUIUTIL_EXPORT double CGColorGetAlpha(CGColorRef color);

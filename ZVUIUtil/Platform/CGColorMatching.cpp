@@ -1,9 +1,11 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 
+#include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
+#include <ZVUIUtil/Platform/ZVMutex.h>
+
 #include <lcms2.h>
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -74,9 +76,9 @@ std::string keyOf(CGColorSpaceRef space) {
 }
 
 struct Cache {
-    std::mutex mutex;
+    ZVMutex mutex;
     std::map<std::tuple<std::string, std::string, int>, std::shared_ptr<const ZVColorTransform>>
-        entries;
+        entries ZV_GUARDED_BY(mutex);
 };
 
 Cache& cache() {
@@ -168,7 +170,7 @@ ZVColorTransformGet(CGColorSpaceRef source, CGColorSpaceRef target, ZVColorPreci
     auto key = std::make_tuple(keyOf(source), keyOf(target), static_cast<int>(precision));
 
     Cache& c = cache();
-    std::lock_guard lock(c.mutex);
+    ZVLockGuard lock(c.mutex);
     if (auto it = c.entries.find(key); it != c.entries.end()) return it->second;
 
     const auto& sourceBytes = profileBytes(source);

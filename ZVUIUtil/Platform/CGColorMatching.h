@@ -25,7 +25,7 @@ const std::vector<uint8_t>& ZVBuiltInSRGBProfileData();
 const std::vector<uint8_t>& ZVBuiltInGrayProfileData();
 
 // A new ICC-based space with the built-in sRGB profile; the caller releases it.
-CGColorSpaceRef ZVColorSpaceCreateSRGB();
+[[nodiscard]] CGColorSpaceRef ZVColorSpaceCreateSRGB();
 
 enum class ZVColorPrecision { uint16, float64 };
 

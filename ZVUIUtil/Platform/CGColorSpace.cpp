@@ -1,5 +1,6 @@
-#include <ZVUIUtil/Platform/CGColorSpace.h>
+#include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
 
+#include <ZVUIUtil/Platform/CFDataInternal.h>
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <ZVUIUtil/Platform/CFData.h>
 #include <ZVUIUtil/Platform/CFType.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 enum CGColorSpaceModel : int32_t {
     kCGColorSpaceModelUnknown = -1,
@@ -18,34 +18,19 @@ enum CGColorSpaceModel : int32_t {
 // made, so it may be shared between threads. For colour matching, device RGB behaves as sRGB and
 // device grey as a grey with the sRGB tone curve (D65 white), yet each is a space of its own: a
 // device space never equals an ICC-based one.
-struct CGColorSpace : CFTypeObject {
-    enum class Kind { deviceRGB, deviceGray, iccBased };
-
-    CGColorSpace(Kind kind, CGColorSpaceModel model, std::vector<uint8_t> iccData = {})
-        : kind(kind), model(model), iccData(std::move(iccData)) {}
-
-    // Device spaces of the same kind are equal; ICC-based spaces are equal when their profile
-    // data is, apart from the header's creation date and profile ID (bytes 24-35 and 84-99), so
-    // that two serialisations of one profile are the same space.
-    bool isEqual(const CFTypeObject& other) const override;
-
-    const Kind kind;
-    const CGColorSpaceModel model;
-    const std::vector<uint8_t> iccData;
-};
-
+struct CGColorSpace;
 using CGColorSpaceRef = CGColorSpace*;
 
-CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
-CGColorSpaceRef CGColorSpaceCreateDeviceGray();
+[[nodiscard]] ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
+[[nodiscard]] ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceCreateDeviceGray();
 // A space described by ICC profile data (copied): grey, RGB and CMYK profiles that the colour
 // engine can parse. Null for null, unparsable data or another colour model.
-CGColorSpaceRef CGColorSpaceCreateWithICCProfile(CFDataRef data);
+[[nodiscard]] ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceCreateWithICCProfile(CFDataRef data);
 // The ICC data of the space: an ICC-based space's own data, the built-in sRGB or sRGB-curve grey
 // profile for the device spaces. Null for null. The caller releases it.
-CFDataRef CGColorSpaceCopyICCData(CGColorSpaceRef space);
-CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
-void CGColorSpaceRelease(CGColorSpaceRef space);
-CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
+[[nodiscard]] ZVUIUTIL_EXPORT CFDataRef CGColorSpaceCopyICCData(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT void CGColorSpaceRelease(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
 // Colour components of the space, without alpha; 0 for null.
-size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
+ZVUIUTIL_EXPORT size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);

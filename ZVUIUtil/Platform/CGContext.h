@@ -6,11 +6,9 @@
 #include <ZVUIUtil/Platform/CGColorSpace.h>
 #include <ZVUIUtil/Platform/CGGeometry.h>
 #include <ZVUIUtil/Platform/CGImage.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 // A drawing destination. Only bitmap contexts exist: 8 bits per component, four bytes per pixel,
 // on the caller's buffer (not owned) or on one the context makes zero-filled and owns. A context
@@ -21,37 +19,20 @@
 // whole bitmap. Drawing composites source-over in premultiplied alpha, colour-matched into the
 // context's space, rounded to the nearest 8-bit value; pixels partly covered by a rectangle's edge
 // take the covered fraction.
-struct CGContext : CFTypeObject {
-    CGContext() = default;
-    ~CGContext() override {
-        CGColorRelease(fillColor);
-        CGColorSpaceRelease(colorSpace);
-    }
-
-    uint8_t* data = nullptr;
-    std::vector<uint8_t> ownedData; // empty when the buffer is the caller's
-    size_t width = 0;
-    size_t height = 0;
-    size_t bitsPerComponent = 0;
-    size_t bytesPerRow = 0;
-    CGColorSpaceRef colorSpace = nullptr; // retained
-    CGBitmapInfo bitmapInfo = 0;
-    CGColorRef fillColor = nullptr; // retained; null fills opaque black
-};
-
+struct CGContext;
 using CGContextRef = CGContext*;
 
-CGContextRef CGContextRetain(CGContextRef context);
+ZVUIUTIL_EXPORT CGContextRef CGContextRetain(CGContextRef context);
 // Gives back one reference; null is ignored.
-void CGContextRelease(CGContextRef context);
+ZVUIUTIL_EXPORT void CGContextRelease(CGContextRef context);
 
 // Sets the colour of later fills (retained; null means opaque black).
-void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color);
+ZVUIUTIL_EXPORT void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color);
 
 // Fills `rect` with the fill colour, matched into the context's space, premultiplied and
 // composited source-over. A component c with alpha a lands on round(255 × c × a) over transparent
 // black (components and alpha clamped to 0..1 first), so n/255 lands on exactly n.
-void CGContextFillRect(CGContextRef context, CGRect rect);
+ZVUIUTIL_EXPORT void CGContextFillRect(CGContextRef context, CGRect rect);
 
 // Draws the whole image resampled into `rect` (aspect not kept), source-over in premultiplied
 // alpha, colour-matched into the context's space (no matching when the spaces are CFEqual).
@@ -62,4 +43,4 @@ void CGContextFillRect(CGContextRef context, CGRect rect);
 //   2. enlarging: bilinear interpolation at the destination pixel centre, edge pixels repeated.
 // An image drawn at its own size on whole-pixel coordinates copies its pixels exactly (bit for bit
 // when the spaces are equal and the destination is transparent or the image opaque).
-void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+ZVUIUTIL_EXPORT void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);

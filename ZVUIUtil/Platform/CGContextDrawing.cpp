@@ -1,6 +1,8 @@
+#include <ZVUIUtil/Platform/CGColorInternal.h>
 #include <ZVUIUtil/Platform/CGColorMatching.h>
-#include <ZVUIUtil/Platform/CGContext.h>
 #include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
+#include <ZVUIUtil/Platform/CGContextInternal.h>
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
-#include <ZVUIUtil/Platform/CGImage.h>
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/CGContextInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
@@ -165,7 +166,7 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
 CGImageRef ZVBitmapContextCreateImageTakingData(CGContextRef context) {
     ZVPixelLayout layout;
     if (!context || !context->data || context->ownedData.empty() ||
-        context->bytesPerRow != context->width * 4 || context->retainCount.load() != 1 ||
+        context->bytesPerRow != context->width * 4 || !context->hasOneReference() ||
         !ZVPixelLayoutFor(context->bitmapInfo, layout) || !isStoredOrder(layout))
         return CGBitmapContextCreateImage(context);
     std::vector<uint8_t> pixels = std::move(context->ownedData);

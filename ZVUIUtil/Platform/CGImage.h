@@ -3,10 +3,10 @@
 #include <ZVUIUtil/Platform/CGBitmapInfo.h>
 #include <ZVUIUtil/Platform/CGColorSpace.h>
 #include <ZVUIUtil/Platform/CGGeometry.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // An immutable bitmap image. Storage: 8 bits per component, the colour components of its space
@@ -16,67 +16,55 @@
 // report kCGImageAlphaPremultipliedLast. CMYK images are not stored: decoders convert them to RGB.
 // Pixels may be shared between images (a re-tagged copy shares them). Safe to share between
 // threads.
-struct CGImage : CFTypeObject {
-    CGImage(size_t width, size_t height, CGColorSpaceRef space,
-            std::shared_ptr<const std::vector<uint8_t>> pixels, bool opaque)
-        : width(width), height(height), space(CGColorSpaceRetain(space)), pixels(std::move(pixels)),
-          opaque(opaque) {}
-    ~CGImage() override { CGColorSpaceRelease(space); }
-
-    // Bytes of one pixel: colour components plus alpha.
-    size_t pixelSize() const { return CGColorSpaceGetNumberOfComponents(space) + 1; }
-
-    const size_t width;
-    const size_t height;
-    const CGColorSpaceRef space; // retained
-    const std::shared_ptr<const std::vector<uint8_t>> pixels;
-    const bool opaque;
-};
-
+struct CGImage;
 using CGImageRef = CGImage*;
 
 // An image from premultiplied pixels in the storage layout above (`pixels` must hold exactly
 // width × height × (components + 1) bytes, alpha never below a colour component when `opaque` is
 // false). `space` must be grey or RGB. Null for an empty size, a wrong buffer length, or another
 // space.
-CGImageRef ZVImageCreate(size_t width, size_t height, CGColorSpaceRef space,
-                         std::vector<uint8_t> pixels, bool opaque);
+[[nodiscard]] ZVUIUTIL_EXPORT CGImageRef ZVImageCreate(size_t width, size_t height,
+                                                       CGColorSpaceRef space,
+                                                       std::vector<uint8_t> pixels, bool opaque);
 
 // An image from a caller's buffer, copied: 8 bits per component and either an RGB space with
 // 32 bits per pixel in any bitmap-context format (alpha premultiplied, straight or skipped, first
 // or last, default, 32-bit little- or big-endian order), or a grey space with 8 bits per pixel (no
 // alpha) or 16 (grey then alpha, premultiplied or straight, or skipped). Straight alpha is
 // premultiplied on the way in (rounded to nearest). Null for anything else.
-CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
-                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
-                         const void* data);
+[[nodiscard]] ZVUIUTIL_EXPORT CGImageRef CGImageCreate(size_t width, size_t height,
+                                                       size_t bitsPerComponent, size_t bitsPerPixel,
+                                                       size_t bytesPerRow, CGColorSpaceRef space,
+                                                       CGBitmapInfo bitmapInfo, const void* data);
 
-CGImageRef CGImageRetain(CGImageRef image);
-void CGImageRelease(CGImageRef image);
+ZVUIUTIL_EXPORT CGImageRef CGImageRetain(CGImageRef image);
+ZVUIUTIL_EXPORT void CGImageRelease(CGImageRef image);
 
 // Size in pixels, layout and space (owned by the image); 0 or null for null.
-size_t CGImageGetWidth(CGImageRef image);
-size_t CGImageGetHeight(CGImageRef image);
-size_t CGImageGetBitsPerComponent(CGImageRef image);
-size_t CGImageGetBitsPerPixel(CGImageRef image);
-size_t CGImageGetBytesPerRow(CGImageRef image);
-CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image);
-CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
-CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);
+ZVUIUTIL_EXPORT size_t CGImageGetWidth(CGImageRef image);
+ZVUIUTIL_EXPORT size_t CGImageGetHeight(CGImageRef image);
+ZVUIUTIL_EXPORT size_t CGImageGetBitsPerComponent(CGImageRef image);
+ZVUIUTIL_EXPORT size_t CGImageGetBitsPerPixel(CGImageRef image);
+ZVUIUTIL_EXPORT size_t CGImageGetBytesPerRow(CGImageRef image);
+ZVUIUTIL_EXPORT CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image);
+ZVUIUTIL_EXPORT CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
+ZVUIUTIL_EXPORT CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);
 // The stored pixels (valid while the image lives); null for null.
-const uint8_t* ZVImageGetPixels(CGImageRef image);
+ZVUIUTIL_EXPORT const uint8_t* ZVImageGetPixels(CGImageRef image);
 
 // A copy tagged with `space`, sharing the same pixel values (no colour matching). Null for a null
 // image or space, or a space of another colour model.
-CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image, CGColorSpaceRef space);
+[[nodiscard]] ZVUIUTIL_EXPORT CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image,
+                                                                         CGColorSpaceRef space);
 
 // The pixels of `rect` (pixel coordinates, origin at the top-left corner), a copy. The rectangle is
 // standardised, widened to whole pixels and clipped to the image; null when nothing of the image
 // is left, for a null image, or for a non-finite rectangle.
-CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);
+[[nodiscard]] ZVUIUTIL_EXPORT CGImageRef CGImageCreateWithImageInRect(CGImageRef image,
+                                                                      CGRect rect);
 
 // The image turned upright for an EXIF orientation 1..8 (1 upright, 2 mirrored, 3 rotated 180°,
 // 4 flipped, 5 transposed, 6 needs 90° clockwise, 7 transversed, 8 needs 90° anticlockwise);
 // orientations 5 to 8 swap width and height. Orientation 1 and values outside 1..8 give the image
 // itself, retained. Null for null.
-CGImageRef ZVImageCreateUpright(CGImageRef image, int orientation);
+[[nodiscard]] ZVUIUTIL_EXPORT CGImageRef ZVImageCreateUpright(CGImageRef image, int orientation);

@@ -1,11 +1,12 @@
 #include <ZVUIUtil/Platform/DispatchQueue.h>
 
+#include <ZVUIUtil/Platform/ZVMutex.h>
+
 #include <deque>
-#include <mutex>
 
 struct dispatch_queue_s {
-    std::mutex mutex;
-    std::deque<std::function<void()>> blocks;
+    ZVMutex mutex;
+    std::deque<std::function<void()>> blocks ZV_GUARDED_BY(mutex);
 };
 
 dispatch_queue_t dispatch_get_main_queue() {
@@ -15,7 +16,7 @@ dispatch_queue_t dispatch_get_main_queue() {
 
 void dispatch_async(dispatch_queue_t queue, std::function<void()> block) {
     if (!queue || !block) return;
-    std::lock_guard lock(queue->mutex);
+    ZVLockGuard lock(queue->mutex);
     queue->blocks.push_back(std::move(block));
 }
 
@@ -23,13 +24,13 @@ size_t dispatch_main_queue_run_turn() {
     dispatch_queue_t queue = dispatch_get_main_queue();
     size_t count = 0;
     {
-        std::lock_guard lock(queue->mutex);
+        ZVLockGuard lock(queue->mutex);
         count = queue->blocks.size();
     }
     for (size_t i = 0; i < count; ++i) {
         std::function<void()> block;
         {
-            std::lock_guard lock(queue->mutex);
+            ZVLockGuard lock(queue->mutex);
             block = std::move(queue->blocks.front());
             queue->blocks.pop_front();
         }
@@ -49,6 +50,6 @@ size_t dispatch_main_queue_run_until_empty(size_t maxTurns) {
 
 size_t dispatch_main_queue_pending() {
     dispatch_queue_t queue = dispatch_get_main_queue();
-    std::lock_guard lock(queue->mutex);
+    ZVLockGuard lock(queue->mutex);
     return queue->blocks.size();
 }

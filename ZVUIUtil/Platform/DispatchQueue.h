@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ZVUIUtil/ZVUIUtilExport.h>
+
 #include <cstddef>
 #include <functional>
 
@@ -13,14 +15,14 @@
 struct dispatch_queue_s;
 using dispatch_queue_t = dispatch_queue_s*;
 
-dispatch_queue_t dispatch_get_main_queue();
+ZVUIUTIL_EXPORT dispatch_queue_t dispatch_get_main_queue();
 
 // Queues `block` on `queue`; a null queue or an empty closure is ignored.
-void dispatch_async(dispatch_queue_t queue, std::function<void()> block);
+ZVUIUTIL_EXPORT void dispatch_async(dispatch_queue_t queue, std::function<void()> block);
 
 // Runs one turn of the main queue and answers how many closures ran.
-size_t dispatch_main_queue_run_turn();
+ZVUIUTIL_EXPORT size_t dispatch_main_queue_run_turn();
 // Runs turns until the main queue is empty or `maxTurns` turns have run; answers the turns run.
-size_t dispatch_main_queue_run_until_empty(size_t maxTurns = 1000);
+ZVUIUTIL_EXPORT size_t dispatch_main_queue_run_until_empty(size_t maxTurns = 1000);
 // The closures waiting on the main queue.
-size_t dispatch_main_queue_pending();
+ZVUIUTIL_EXPORT size_t dispatch_main_queue_pending();

@@ -3,6 +3,7 @@
 #include <ZVUIUtil/Platform/CGGeometry.h>
 #include <ZVUIUtil/Platform/NSObject.h>
 #include <ZVUIUtil/Platform/NSRange.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <map>
 #include <memory>
@@ -15,15 +16,15 @@ class UIImage;
 using NSAttributedStringKey = std::string;
 using NSAttributeDictionary = std::map<NSAttributedStringKey, std::shared_ptr<NSObject>>;
 
-extern const NSAttributedStringKey NSFontAttributeName;            // a UIFont
-extern const NSAttributedStringKey NSForegroundColorAttributeName; // a UIColor
-extern const NSAttributedStringKey NSAttachmentAttributeName;      // an NSTextAttachment
+extern ZVUIUTIL_EXPORT const NSAttributedStringKey NSFontAttributeName;            // a UIFont
+extern ZVUIUTIL_EXPORT const NSAttributedStringKey NSForegroundColorAttributeName; // a UIColor
+extern ZVUIUTIL_EXPORT const NSAttributedStringKey NSAttachmentAttributeName; // an NSTextAttachment
 
 // The character that stands for an attachment in text: U+FFFC OBJECT REPLACEMENT CHARACTER.
 inline constexpr char16_t NSAttachmentCharacter = 0xFFFC;
 
 // An inline image in attributed text. Its bounds stay zero unless set.
-class NSTextAttachment : public NSObject {
+class ZVUIUTIL_EXPORT NSTextAttachment : public NSObject {
 public:
     static std::shared_ptr<NSTextAttachment> make() { return std::make_shared<NSTextAttachment>(); }
 
@@ -37,13 +38,13 @@ private:
     CGRect bounds_;
 };
 
-class NSMutableAttributedString;
+class ZVUIUTIL_EXPORT NSMutableAttributedString;
 
 // Immutable text whose characters carry attributes. Characters are UTF-8 inside; lengths, indexes
 // and ranges count UTF-16 code units, as the platform does (a character outside the Basic
 // Multilingual Plane counts 2; a byte of malformed UTF-8 counts 1). Attribute values are shared,
 // not copied. An immutable string is safe to share between threads.
-class NSAttributedString : public NSObject {
+class ZVUIUTIL_EXPORT NSAttributedString : public NSObject {
 public:
     // initWithString: and initWithString:attributes: every character carries exactly `attributes`.
     static std::shared_ptr<NSAttributedString> make(const std::string& string = {},
@@ -92,7 +93,7 @@ protected:
 };
 
 // Mutable attributed text. Not safe to change from two threads at once.
-class NSMutableAttributedString : public NSAttributedString {
+class ZVUIUTIL_EXPORT NSMutableAttributedString : public NSAttributedString {
 public:
     static std::shared_ptr<NSMutableAttributedString>
     make(const std::string& string = {}, const NSAttributeDictionary& attributes = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <map>
 #include <memory>
@@ -9,7 +10,7 @@
 
 // A bundle's localised strings: tables of translations by key. The application loads its
 // translations into the main bundle at start. Main thread only.
-class NSBundle : public NSObject {
+class ZVUIUTIL_EXPORT NSBundle : public NSObject {
 public:
     static std::shared_ptr<NSBundle> mainBundle();
 

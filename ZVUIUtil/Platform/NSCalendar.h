@@ -4,6 +4,8 @@
 #include <ZVUIUtil/Platform/NSLocale.h>
 #include <ZVUIUtil/Platform/NSObject.h>
 #include <ZVUIUtil/Platform/NSRange.h>
+#include <ZVUIUtil/ZVThreadSafety.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <limits>
 #include <memory>
@@ -26,7 +28,7 @@ inline constexpr NSInteger NSDateComponentUndefined = std::numeric_limits<NSInte
 
 // Calendar fields of a date; each is NSDateComponentUndefined until set. Weekday 1 is Sunday.
 // Not safe to change from two threads at once.
-class NSDateComponents : public NSObject {
+class ZVUIUTIL_EXPORT NSDateComponents : public NSObject {
 public:
     static std::shared_ptr<NSDateComponents> make() { return std::make_shared<NSDateComponents>(); }
 
@@ -60,7 +62,7 @@ private:
 };
 
 using NSCalendarIdentifier = std::string;
-extern const NSCalendarIdentifier NSCalendarIdentifierGregorian; // "gregorian"
+extern ZVUIUTIL_EXPORT const NSCalendarIdentifier NSCalendarIdentifierGregorian; // "gregorian"
 
 // A calendar: the proleptic Gregorian calendar in the process's local time zone as the C library
 // sees it (the TZ environment variable, read again at every computation). It has no time zone of
@@ -69,7 +71,7 @@ extern const NSCalendarIdentifier NSCalendarIdentifierGregorian; // "gregorian"
 // Thread rule: the calendar is not safe to use from two threads at once; its users share the
 // re-entrant lock that belongs to it (lock, unlock, try_lock; usable with std::scoped_lock) and
 // hold it around every use.
-class NSCalendar : public NSObject {
+class ZVUIUTIL_EXPORT ZV_CAPABILITY("mutex") NSCalendar : public NSObject {
 public:
     // A calendar for the identifier, or null for a calendar system other than Gregorian.
     static std::shared_ptr<NSCalendar>
@@ -92,9 +94,9 @@ public:
     std::shared_ptr<NSDate>
     dateFromComponents(const std::shared_ptr<NSDateComponents>& components) const;
 
-    void lock() const { mutex_.lock(); }
-    void unlock() const { mutex_.unlock(); }
-    bool try_lock() const { return mutex_.try_lock(); }
+    void lock() const ZV_ACQUIRE() { mutex_.lock(); }
+    void unlock() const ZV_RELEASE() { mutex_.unlock(); }
+    bool try_lock() const ZV_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
 private:
     NSCalendarIdentifier identifier_;

@@ -1,13 +1,14 @@
 #include <ZVUIUtil/Platform/NSClass.h>
 
+#include <ZVUIUtil/Platform/ZVMutex.h>
+
 #include <map>
-#include <mutex>
 
 namespace {
 
 struct Registry {
-    std::mutex mutex;
-    std::map<std::string, Class> classes;
+    ZVMutex mutex;
+    std::map<std::string, Class> classes ZV_GUARDED_BY(mutex);
 };
 
 Registry& registry() {
@@ -19,7 +20,7 @@ Registry& registry() {
 
 Class NSClassFromString(const std::string& name) {
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    ZVLockGuard lock(r.mutex);
     auto found = r.classes.find(name);
     return found == r.classes.end() ? nullptr : found->second;
 }
@@ -28,14 +29,14 @@ Class NSRegisterClass(const std::string& name, std::function<bool(const NSObject
     if (!isInstance) return nullptr;
     auto cls = std::make_shared<const NSClass>(name, std::move(isInstance));
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    ZVLockGuard lock(r.mutex);
     r.classes[name] = cls;
     return cls;
 }
 
 void NSUnregisterClass(const std::string& name) {
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    ZVLockGuard lock(r.mutex);
     r.classes.erase(name);
 }
 

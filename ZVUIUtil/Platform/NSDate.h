@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -11,7 +12,7 @@ inline constexpr NSTimeInterval NSTimeIntervalSince1970 = 978307200.0;
 
 // An immutable instant, kept as seconds since the reference date (UTC). Safe to share between
 // threads.
-class NSDate : public NSObject {
+class ZVUIUTIL_EXPORT NSDate : public NSObject {
 public:
     // Now, from the system clock.
     static std::shared_ptr<NSDate> date();

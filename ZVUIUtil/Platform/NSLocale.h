@@ -1,12 +1,13 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 #include <string>
 
 // An immutable locale, known by its identifier ("en_US", "de_DE", "en_US_POSIX").
-class NSLocale : public NSObject {
+class ZVUIUTIL_EXPORT NSLocale : public NSObject {
 public:
     static std::shared_ptr<NSLocale> localeWithLocaleIdentifier(const std::string& identifier);
     // The C library's present time-formatting locale (LC_TIME), without its codeset or modifier;

@@ -39,11 +39,12 @@ ImageContext* currentImageContext() {
 // The image with every premultiplied byte scaled by `alpha` (0 < alpha < 1), rounded to nearest.
 CGImageRef createFaded(CGImageRef image, double alpha) {
     const uint8_t* pixels = ZVImageGetPixels(image);
-    const size_t count = image->width * image->height * image->pixelSize();
+    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    const size_t count = CGImageGetBytesPerRow(image) * height;
     std::vector<uint8_t> faded(count);
     for (size_t i = 0; i < count; ++i)
         faded[i] = static_cast<uint8_t>(std::floor(pixels[i] * alpha + 0.5));
-    return ZVImageCreate(image->width, image->height, image->space, std::move(faded), false);
+    return ZVImageCreate(width, height, CGImageGetColorSpace(image), std::move(faded), false);
 }
 
 } // namespace
@@ -170,7 +171,7 @@ void UIColor::set() const {
     ImageContext* context = currentImageContext();
     if (!context || !context->canvas) return;
     if (components_.size() != CGColorSpaceGetNumberOfComponents(space_) + 1) return;
-    CFHolder<CGColor> color(CGColorCreate(space_, components_.data()));
+    CFHolder<const CGColor> color(CGColorCreate(space_, components_.data()));
     if (color) CGContextSetFillColorWithColor(context->canvas.get(), color.get());
 }
 

@@ -1,15 +1,17 @@
 #include <ZVUIUtil/Platform/ZVRuntimeUtil.h>
 
+#include <ZVUIUtil/Platform/ZVMutex.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 
 namespace {
 
 // Striped locks keyed by the object's address: concurrent calls on different objects rarely wait.
-std::mutex& lockFor(const NSObject* object) {
-    static std::array<std::mutex, 64> locks;
+// The lock of an object guards its attached values (a lock the analysis cannot name).
+ZVMutex& lockFor(const NSObject* object) {
+    static std::array<ZVMutex, 64> locks;
     return locks[std::hash<const void*>{}(object) % locks.size()];
 }
 
@@ -18,7 +20,7 @@ std::mutex& lockFor(const NSObject* object) {
 std::shared_ptr<NSObject> ZVRuntimeUtil::associatedValueForKey(std::string_view key,
                                                                const NSObject* object) {
     if (!object) return nullptr;
-    std::lock_guard lock(lockFor(object));
+    ZVLockGuard lock(lockFor(object));
     if (!object->attachedValues_) return nullptr;
     const auto it = object->attachedValues_->find(key);
     return it == object->attachedValues_->end() ? nullptr : it->second;
@@ -28,7 +30,7 @@ void ZVRuntimeUtil::associateValue(std::shared_ptr<NSObject> value, std::string_
                                    NSObject* object) {
     if (!object) return;
     std::shared_ptr<NSObject> replaced; // released outside the lock
-    std::lock_guard lock(lockFor(object));
+    ZVLockGuard lock(lockFor(object));
     auto& values = object->attachedValues_;
     if (!value) {
         if (!values) return;

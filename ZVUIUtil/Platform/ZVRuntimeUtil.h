@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 #include <string_view>
@@ -8,7 +9,7 @@
 // Values attached to objects under string keys. An attached value is held strongly by the object
 // and lives as long as it does; attaching under the same key replaces the old value. Safe to call
 // from several threads at once, also on the same object.
-class ZVRuntimeUtil {
+class ZVUIUTIL_EXPORT ZVRuntimeUtil {
 public:
     // The value most recently attached to `object` under `key`, or null.
     static std::shared_ptr<NSObject> associatedValueForKey(std::string_view key,

@@ -74,7 +74,7 @@ public:
     TRColor ConvertColorSpace(CGColorSpace* source, CGColorSpace* target) const;
     // A new platform colour in the sRGB space with red, green, blue, alpha exactly as stored (no
     // clamping); the caller releases it. Null when there is no sRGB space.
-    CGColor* CreateCGColor() const;
+    const CGColor* CreateCGColor() const;
 
     TRHSVColor GetHSVColor() const;
     static TRHSVColor GetHSVColorForRGBValues(double red, double green, double blue);

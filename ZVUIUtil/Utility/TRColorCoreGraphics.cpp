@@ -11,7 +11,7 @@ namespace {
 // Fills a zeroed one-pixel premultiplied alpha-first big-endian bitmap in `target` with `color`
 // and reads it back: red, green, blue premultiplied, each byte / 255. Opaque black when there is
 // no colour or no context. Releases the colour, then the context.
-TRColor drawThroughPixel(CFHolder<CGColor>& color, CGColorSpaceRef target) {
+TRColor drawThroughPixel(CFHolder<const CGColor>& color, CGColorSpaceRef target) {
     if (!color) return TRColor();
     uint8_t pixel[4] = {0, 0, 0, 0};
     CFHolder<CGContext> context(CGBitmapContextCreate(pixel, 1, 1, 8, 4, target, 0x4002));
@@ -30,9 +30,8 @@ TRColor drawThroughPixel(CFHolder<CGColor>& color, CGColorSpaceRef target) {
 
 TRColor::TRColor(const CGColor* color) : TRColor() {
     if (!color) return;
-    auto* platformColor = const_cast<CGColor*>(color);
-    const double* c = CGColorGetComponents(platformColor);
-    switch (CGColorGetNumberOfComponents(platformColor)) {
+    const double* c = CGColorGetComponents(color);
+    switch (CGColorGetNumberOfComponents(color)) {
     case 1:
         red = green = blue = c[0];
         break;
@@ -54,11 +53,11 @@ TRColor::TRColor(const CGColor* color) : TRColor() {
     default:
         break;
     }
-    CGColorSpaceRef own = CGColorGetColorSpace(platformColor);
+    CGColorSpaceRef own = CGColorGetColorSpace(color);
     CGColorSpaceRef srgb = CGColorSpaceGetSRGB();
     if (own && srgb && CFEqual(own, srgb)) return;
     // The colour drawn is the platform colour's own components in its own space.
-    CFHolder<CGColor> drawn(CGColorCreate(own, c));
+    CFHolder<const CGColor> drawn(CGColorCreate(own, c));
     *this = drawThroughPixel(drawn, srgb);
 }
 
@@ -67,11 +66,11 @@ TRColor TRColor::ConvertColorSpace(CGColorSpaceRef source, CGColorSpaceRef targe
     // The component array holds red, green, blue and alpha: only an RGB source can read it.
     if (CGColorSpaceGetModel(source) != kCGColorSpaceModelRGB) return TRColor();
     const double components[4] = {red, green, blue, alpha};
-    CFHolder<CGColor> color(CGColorCreate(source, components));
+    CFHolder<const CGColor> color(CGColorCreate(source, components));
     return drawThroughPixel(color, target);
 }
 
-CGColor* TRColor::CreateCGColor() const {
+const CGColor* TRColor::CreateCGColor() const {
     CGColorSpaceRef srgb = CGColorSpaceGetSRGB();
     if (!srgb) return nullptr;
     const double components[4] = {red, green, blue, alpha};

@@ -1,5 +1,7 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 
+#include "support/StoredPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,8 +77,8 @@ TEST(CGBitmapContext, TakingTheBufferGivesTheCopysImage) {
         CFHolder<CGImage> taken(ZVBitmapContextCreateImageTakingData(context.get()));
         if (c.retainedElsewhere) CGContextRelease(context.get());
         ASSERT_TRUE(copy && taken);
-        EXPECT_EQ(*taken->pixels, *copy->pixels);
-        EXPECT_EQ(taken->opaque, copy->opaque);
+        EXPECT_EQ(zvtest::storedPixels(taken.get()), zvtest::storedPixels(copy.get()));
+        EXPECT_EQ(zvtest::isOpaque(taken.get()), zvtest::isOpaque(copy.get()));
         EXPECT_TRUE(CFEqual(CGImageGetColorSpace(taken.get()), spaces.rgb.get()));
         EXPECT_EQ(CGBitmapContextGetData(context.get()) == nullptr, c.taken);
     }

@@ -100,7 +100,7 @@ TEST(CGContextDrawing, FillRectFastPathEqualsTheGeneralArithmetic) {
             c = static_cast<double>(random() % 256) / 255.0;
         if (random() % 2 == 0) components[n] = 1.0;
         if (random() % 5 > 0) {
-            CFHolder<CGColor> color(CGColorCreate(space, components.data()));
+            CFHolder<const CGColor> color(CGColorCreate(space, components.data()));
             CGContextSetFillColorWithColor(pair.fast.get(), color.get());
             CGContextSetFillColorWithColor(pair.general.get(), color.get());
         }

@@ -1,6 +1,7 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 
+#include "support/StoredPixels.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ CFHolder<CGContext> context(size_t w, size_t h, CGBitmapInfo info,
 }
 
 void fill(CGContextRef c, CGColorSpaceRef space, std::vector<double> components, CGRect rect) {
-    CFHolder<CGColor> color(CGColorCreate(space, components.data()));
+    CFHolder<const CGColor> color(CGColorCreate(space, components.data()));
     CGContextSetFillColorWithColor(c, color.get());
     CGContextFillRect(c, rect);
 }
@@ -74,13 +75,15 @@ TEST(CGColorSpace, ICCSpacesCompareByProfileAndModel) {
     EXPECT_EQ(CGColorSpaceCreateWithICCProfile(nullptr), nullptr);
 
     CFHolder<const CFData> copied(CGColorSpaceCopyICCData(linear.get()));
-    EXPECT_EQ(copied->bytes, testprofiles::linearRGB());
+    EXPECT_EQ(Bytes(CFDataGetBytePtr(copied.get()),
+                    CFDataGetBytePtr(copied.get()) + CFDataGetLength(copied.get())),
+              testprofiles::linearRGB());
 }
 
 TEST(CGColor, KeepsComponentsAndSpace) {
     CFHolder<CGColorSpace> rgb = deviceRGB();
     const double components[4] = {1.2, -0.1, 0.5, 1};
-    CFHolder<CGColor> color(CGColorCreate(rgb.get(), components));
+    CFHolder<const CGColor> color(CGColorCreate(rgb.get(), components));
     ASSERT_TRUE(color);
     ASSERT_EQ(CGColorGetNumberOfComponents(color.get()), 4u);
     for (size_t i = 0; i < 4; ++i)
@@ -149,7 +152,7 @@ TEST(CGContextDrawImage, OwnSizeIsAnExactCopyInBothFormats) {
             // And back out: the context's image holds the same pixels.
             CFHolder<CGImage> back(CGBitmapContextCreateImage(c.get()));
             ASSERT_TRUE(back);
-            EXPECT_EQ(*back->pixels, pixels);
+            EXPECT_EQ(zvtest::storedPixels(back.get()), pixels);
         }
     }
 }
@@ -295,7 +298,7 @@ TEST(CGImage, CreateFromBuffersPremultipliesStraightAlpha) {
     CFHolder<CGImage> image(
         CGImageCreate(1, 1, 8, 32, 4, rgb.get(), kCGImageAlphaFirst | 0x4000, argbStraight));
     ASSERT_TRUE(image);
-    EXPECT_EQ(*image->pixels, (Bytes{128, 50, 0, 128}));
+    EXPECT_EQ(zvtest::storedPixels(image.get()), (Bytes{128, 50, 0, 128}));
     EXPECT_EQ(CGImageGetAlphaInfo(image.get()), kCGImageAlphaPremultipliedLast);
     EXPECT_EQ(CGImageCreate(1, 1, 16, 64, 8, rgb.get(), 0x4002, argbStraight), nullptr);
 }
@@ -326,8 +329,10 @@ TEST(CGImage, StoredOrderBuffersEqualThePerPixelConversion) {
         CFHolder<CGImage> general(
             CGImageCreate(w, h, 8, 32, bytesPerRow, rgb.get(), swappedInfo, swapped.data()));
         ASSERT_TRUE(fast && general);
-        ASSERT_EQ(*fast->pixels, *general->pixels) << "round " << round;
-        ASSERT_EQ(fast->opaque, general->opaque) << "round " << round;
+        ASSERT_EQ(zvtest::storedPixels(fast.get()), zvtest::storedPixels(general.get()))
+            << "round " << round;
+        ASSERT_EQ(zvtest::isOpaque(fast.get()), zvtest::isOpaque(general.get()))
+            << "round " << round;
     }
 }
 

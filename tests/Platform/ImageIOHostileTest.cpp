@@ -47,7 +47,7 @@ TEST(ImageIOHostile, EveryFileIsAnErrorOrAnImageNeverACrash) {
         if (r) {
             EXPECT_EQ(file.outcome, HostileOutcome::either);
             ASSERT_TRUE(r.image);
-            EXPECT_GT(r.image->width * r.image->height, 0u);
+            EXPECT_GT(CGImageGetWidth(r.image.get()) * CGImageGetHeight(r.image.get()), 0u);
             EXPECT_TRUE(r.message.empty());
         } else {
             if (file.outcome != HostileOutcome::either)

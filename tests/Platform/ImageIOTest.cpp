@@ -1,7 +1,9 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 
 #include "support/ImageWriters.h"
+#include "support/StoredPixels.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +104,7 @@ ZVImageDecodeResult decode(const Bytes& bytes, ZVImageDecodeOptions options = {}
 }
 
 Bytes pixelsOf(const ZVImageDecodeResult& r) {
-    return r.image ? *r.image->pixels : Bytes{};
+    return zvtest::storedPixels(r.image.get());
 }
 
 void expectNear(const Bytes& got, const Bytes& want, int tolerance) {
@@ -196,7 +198,7 @@ TEST(ImageIOPNG, DecodesEveryColourTypeToPremultipliedPixels) {
         EXPECT_EQ(CGImageGetColorSpace(r.image.get())->kind,
                   c.channels == 1 ? CGColorSpace::Kind::deviceGray : CGColorSpace::Kind::deviceRGB);
         EXPECT_EQ(pixelsOf(r), c.pixels) << c.name;
-        EXPECT_EQ(r.image->opaque, c.opaque) << c.name;
+        EXPECT_EQ(zvtest::isOpaque(r.image.get()), c.opaque) << c.name;
     }
 }
 
@@ -254,7 +256,7 @@ TEST(ImageIOJPEG, GreyRGBAndTheFourInkFlavours) {
         EXPECT_EQ(CGImageGetWidth(r.image.get()), 8u);
         EXPECT_EQ(CGImageGetColorSpace(r.image.get())->kind, c.kind) << c.name;
         expectNear(pixelsOf(r), repeat(c.expected, 64), 4);
-        EXPECT_TRUE(r.image->opaque);
+        EXPECT_TRUE(zvtest::isOpaque(r.image.get()));
     }
     // The profiled CMYK file lands in sRGB.
     const auto r = decode(writeJPEG(profiled));
@@ -292,14 +294,14 @@ TEST(ImageIOWebP, StillImagesWithAndWithoutAlpha) {
     ASSERT_TRUE(r) << r.message;
     EXPECT_EQ(r.format, "webp");
     EXPECT_EQ(pixelsOf(r), opaque);
-    EXPECT_TRUE(r.image->opaque);
+    EXPECT_TRUE(zvtest::isOpaque(r.image.get()));
     EXPECT_EQ(CGImageGetColorSpace(r.image.get())->kind, CGColorSpace::Kind::deviceRGB);
 
     const Bytes translucent = {200, 100, 50, 128, 255, 255, 255, 0, 1, 2, 3, 255, 255, 0, 0, 255};
     r = decode(zvtest::writeWebP(2, 2, translucent, true));
     ASSERT_TRUE(r) << r.message;
     expectNear(pixelsOf(r), {100, 50, 25, 128, 0, 0, 0, 0, 1, 2, 3, 255, 255, 0, 0, 255}, 1);
-    EXPECT_FALSE(r.image->opaque);
+    EXPECT_FALSE(zvtest::isOpaque(r.image.get()));
 
     const Bytes icc = testprofiles::linearRGB();
     r = decode(webpWithICC(zvtest::writeWebP(2, 2, opaque, true), icc));

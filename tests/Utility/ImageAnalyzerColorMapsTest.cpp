@@ -1,5 +1,7 @@
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
+#include <ZVUIUtil/Platform/CGContextInternal.h>
+
 #include "support/AnalysisBitmap.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
+#include <ZVUIUtil/Platform/CGContextInternal.h>
+
 #include "support/AllocationFaults.h"
 #include "support/AnalysisBitmap.h"
 

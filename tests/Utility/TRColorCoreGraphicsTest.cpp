@@ -14,8 +14,8 @@
 
 namespace {
 
-CFHolder<CGColor> makeColor(CGColorSpaceRef space, std::vector<double> components) {
-    return CFHolder<CGColor>(CGColorCreate(space, components.data()));
+CFHolder<const CGColor> makeColor(CGColorSpaceRef space, std::vector<double> components) {
+    return CFHolder<const CGColor>(CGColorCreate(space, components.data()));
 }
 
 void expectMultipleOf255(double v) {
@@ -49,7 +49,7 @@ TEST(GraphicsUtilities, NoProfileMeansNoSpaceForGood) {
             const bool nullSpace = CGColorSpaceGetSRGB() == nullptr;
             ZVGraphicsUtilitiesSetProfileCreationFailsForTesting(false);
             const bool stillNull = CGColorSpaceGetSRGB() == nullptr;
-            CGColor* created = TRColor(0.2, 0.4, 0.6, 0.5).CreateCGColor();
+            const CGColor* created = TRColor(0.2, 0.4, 0.6, 0.5).CreateCGColor();
             CFHolder<CGColorSpace> rgb(CGColorSpaceCreateDeviceRGB());
             auto red = makeColor(rgb.get(), {1, 0, 0, 1});
             const bool black = TRColor(red.get()) == TRColor::kBlack;
@@ -117,7 +117,7 @@ TEST(TRColorCoreGraphics, ConvertColorSpaceRules) {
 }
 
 TEST(TRColorCoreGraphics, CreateCGColorHandsComponentsUnchanged) {
-    CFHolder<CGColor> color(TRColor(1.2, -0.1, 0.5, 1).CreateCGColor());
+    CFHolder<const CGColor> color(TRColor(1.2, -0.1, 0.5, 1).CreateCGColor());
     ASSERT_TRUE(color);
     EXPECT_EQ(CGColorGetColorSpace(color.get()), CGColorSpaceGetSRGB());
     ASSERT_EQ(CGColorGetNumberOfComponents(color.get()), 4u);

@@ -1,18 +1,68 @@
 #!/usr/bin/env bash
-# Installs the library into a scratch prefix, then builds and runs the example with
-# find_package(ZVUIUtil), and compiles it again through pkg-config.
+# The installed package, static and shared, works for a consumer. The build under test is installed
+# into a scratch prefix, and a library-only build of the other kind is made and installed beside it.
+# Against each, the examples are built with find_package(ZVUIUtil) and with pkg-config (the
+# consumer chooses -std=c++20) and run, the image example on a sample and on a missing file. The
+# shared library must carry its SONAME and export none of the internal helpers, and the installed
+# headers must compile without any header that is not installed.
 set -euo pipefail
 build_dir="$1"
 source_dir="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build_dir" --prefix "$work/prefix" > /dev/null
-cmake -S "$source_dir/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$work/example" > /dev/null
-"$work/example/contrast" | grep -q "contrast"
-PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" \
-  c++ "$source_dir/examples/contrast.cpp" -o "$work/contrast-pc" \
-  $(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --define-variable=prefix="$work/prefix" --cflags --libs --static zvuiutil)
-"$work/contrast-pc" | grep -q "contrast"
-echo "package consumer builds and runs"
+
+sample="$source_dir/samples/ladybird.jpg"
+expected="light background #8BA657
+text             #040601
+secondary text   #050503"
+
+if grep -q '^BUILD_SHARED_LIBS:BOOL=ON$' "$build_dir/CMakeCache.txt"; then other=OFF; else other=ON; fi
+cmake -S "$source_dir" -B "$work/other" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS="$other" \
+  -DZVUI_BUILD_TESTS=OFF -DZVUI_BUILD_TOOLS=OFF -DZVUI_BUILD_BENCH=OFF > /dev/null
+cmake --build "$work/other" -j "${ZVUI_JOBS:-4}" > /dev/null
+cmake --install "$build_dir" --prefix "$work/prefix-build" > /dev/null
+cmake --install "$work/other" --prefix "$work/prefix-other" > /dev/null
+
+# The examples' output: the colours of the sample, and the error path.
+check_examples() {
+  local analyze="$1" contrast="$2"
+  [ "$("$analyze" "$sample")" = "$expected" ]
+  if "$analyze" "$work/missing.png" 2> "$work/stderr"; then exit 1; fi
+  grep -q "^analyze: cannot read $work/missing.png: " "$work/stderr"
+  "$contrast" | grep -q "contrast"
+}
+
+for prefix in "$work/prefix-build" "$work/prefix-other"; do
+  if [ -e "$prefix/lib/libzvuiutil.so" ]; then
+    readelf -d "$prefix/lib/libzvuiutil.so" | grep -q 'SONAME.*\[libzvuiutil\.so\.0\]'
+    if nm -D --defined-only -C "$prefix/lib/libzvuiutil.so" |
+      grep -E 'zvimageio::|zvdrawing::|ImageAnalyzerDetail::'; then
+      echo "the shared library exports internal helpers" >&2
+      exit 1
+    fi
+    pc_static=()
+    rpath=(-Wl,-rpath,"$prefix/lib")
+  else
+    pc_static=(--static)
+    rpath=()
+  fi
+  cmake -S "$source_dir/examples" -B "$prefix-examples" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake --build "$prefix-examples" -j 2 > /dev/null
+  check_examples "$prefix-examples/analyze" "$prefix-examples/contrast"
+
+  pc=(env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --define-variable=prefix="$prefix")
+  for example in analyze contrast; do
+    # shellcheck disable=SC2046 # pkg-config prints separate flags
+    c++ -std=c++20 $("${pc[@]}" --cflags zvuiutil) "$source_dir/examples/$example.cpp" \
+      -o "$prefix-$example" $("${pc[@]}" "${pc_static[@]}" --libs zvuiutil) "${rpath[@]}"
+  done
+  check_examples "$prefix-analyze" "$prefix-contrast"
+done
+
+# The installed headers need no header that is not installed.
+for header in $(cd "$work/prefix-build/include" && find ZVUIUtil -name '*.h'); do
+  echo "#include <$header>"
+done > "$work/headers.cpp"
+c++ -std=c++20 -fsyntax-only -I"$work/prefix-build/include" "$work/headers.cpp"
+echo "package consumer builds and runs, static and shared"

@@ -1,5 +1,9 @@
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 
+#include <ZVUIUtil/Platform/CFTypeInternal.h>
+
+#include <lcms2.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,12 @@
 // broken installation (the library is part of the system), not bad input.
 #define ZV_FATAL_ASSERT(e) ((e) ? (void)0 : zvFatalAssertion(#e, __LINE__, __func__))
 
+struct ColorSyncProfile : CFTypeObject {
+    explicit ColorSyncProfile(void* handle) : handle(handle) {}
+    ~ColorSyncProfile() override;
+    void* const handle; // the engine's profile
+};
+
 namespace {
 
 [[noreturn]] void zvFatalAssertion(const char* expression, int line, const char* function) {
@@ -20,10 +30,11 @@ namespace {
     std::abort();
 }
 
-// The engine's own entry points behind the adapters.
-using EngineCreate = void* (*)();
-using EngineClose = int (*)(void*);
-using EngineSave = int (*)(void*, void*, unsigned*);
+// The engine's own entry points behind the adapters, typed by the engine's declarations (the
+// header gives the types only: the functions are bound at run time).
+using EngineCreate = decltype(&cmsCreate_sRGBProfile);
+using EngineClose = decltype(&cmsCloseProfile);
+using EngineSave = decltype(&cmsSaveProfileToMem);
 
 constexpr const char* kSRGBProfileName = "sRGB IEC61966-2.1";
 
@@ -52,12 +63,11 @@ ColorSyncProfileRef adaptedCreateWithName(const char* name) {
 CFDataRef adaptedCopyData(ColorSyncProfileRef profile, CFTypeRef* error) {
     if (error) *error = nullptr;
     if (!profile || !profile->handle) return nullptr;
-    unsigned size = 0;
+    cmsUInt32Number size = 0;
     if (!engineSave(profile->handle, nullptr, &size) || size == 0) return nullptr;
     std::vector<uint8_t> bytes(size);
     if (!engineSave(profile->handle, bytes.data(), &size)) return nullptr;
-    bytes.resize(size);
-    return new CFData(std::move(bytes));
+    return CFDataCreate(bytes.data(), size);
 }
 
 // Each entry point starts as a resolver that binds it on its first call and forwards; later calls
