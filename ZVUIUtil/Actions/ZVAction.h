@@ -3,6 +3,7 @@
 #include <ZVUIUtil/Platform/NSObject.h>
 #include <ZVUIUtil/Platform/UIBarButtonItem.h>
 #include <ZVUIUtil/Platform/UIButton.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <functional>
 #include <memory>
@@ -34,7 +35,7 @@ inline ZVActionList ZVMakeActionList(std::vector<std::shared_ptr<ZVAction>> acti
 // overriding it and answering true. The answer being the result, an override cannot forget to
 // give it, and a definition of the same name and parameters in another shape (returning void,
 // say) does not compile.
-class ZVAction : public NSObject {
+class ZVUIUTIL_EXPORT ZVAction : public NSObject {
 public:
     using ConditionBlock = std::function<bool(const std::shared_ptr<ZVActionController>&)>;
     using ActionBlock = std::function<void(const std::shared_ptr<ZVActionController>&,

@@ -3,6 +3,7 @@
 #include <ZVUIUtil/Actions/ZVAction.h>
 #include <ZVUIUtil/Actions/ZVActionControllerDelegate.h>
 #include <ZVUIUtil/Actions/ZVActionSheetAction.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class UIView;
 // The delegate is held weakly; the object, the More action and the lists strongly. The actions
 // refer to the controller weakly. Made through NSObject::make (see NSObject.h), as are its
 // subclasses, since it registers itself with its actions by reference. Main thread only.
-class ZVActionController : public NSObject {
+class ZVUIUTIL_EXPORT ZVActionController : public NSObject {
 public:
     // initWithDelegate: — no object, no lists, no More action.
     static std::shared_ptr<ZVActionController>

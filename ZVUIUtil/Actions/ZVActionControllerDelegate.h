@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIViewController.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -22,7 +23,7 @@ class ZVAction;
 // An optional operation is a virtual function here whose default does nothing; a delegate offers
 // it by overriding it. Write `override`, so that a definition whose parameters differ is an error
 // rather than a function nobody calls.
-class ZVActionControllerDelegate : public virtual UIViewControllerPresenting {
+class ZVUIUTIL_EXPORT ZVActionControllerDelegate : public virtual UIViewControllerPresenting {
 public:
     // Told the action chosen in an action sheet, by the delegate of that action's own controller,
     // after the action's callback has run (ZVActionSheetAction.h). Does nothing unless overridden.

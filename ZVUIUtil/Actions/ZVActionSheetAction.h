@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Actions/ZVPopoverPresentationAction.h>
 #include <ZVUIUtil/Platform/UIAlertController.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@ class NSAttributedString;
 // turn of the main queue, if it is still shown then. Destroying the action drops its sheet so.
 // The action holds its button and bar-button item once made, the current sheet and the list it
 // was built from.
-class ZVActionSheetAction : public ZVPopoverPresentationAction {
+class ZVUIUTIL_EXPORT ZVActionSheetAction : public ZVPopoverPresentationAction {
 public:
     using TitleBlock =
         std::function<std::optional<std::string>(const std::shared_ptr<ZVActionSheetAction>&)>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Actions/ZVPopoverPresentationAction.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <functional>
 #include <memory>
@@ -9,7 +10,7 @@
 
 // An action whose title is computed on every read by titleBlock, given the action's controller
 // (null once it has gone), for titles that follow the state of the action object.
-class ZVDynamicTitleAction : public ZVPopoverPresentationAction {
+class ZVUIUTIL_EXPORT ZVDynamicTitleAction : public ZVPopoverPresentationAction {
 public:
     using TitleBlock =
         std::function<std::optional<std::string>(const std::shared_ptr<ZVActionController>&)>;

@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Actions/ZVPopoverPresentationAction.h>
 #include <ZVUIUtil/Platform/UIViewController.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -10,7 +11,7 @@
 // action holds the view controller from showViewController until dismissPopover; dismissing, and
 // destroying the action, dismiss it without animation on a later turn of the main queue, if it
 // is still shown then.
-class ZVPopoverAction : public ZVPopoverPresentationAction {
+class ZVUIUTIL_EXPORT ZVPopoverAction : public ZVPopoverPresentationAction {
 public:
     static std::shared_ptr<ZVPopoverAction> make(std::optional<std::string> title,
                                                  std::shared_ptr<UIImage> icon);

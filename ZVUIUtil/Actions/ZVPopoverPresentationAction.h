@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Actions/ZVAction.h>
 #include <ZVUIUtil/Platform/UIPresentationController.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -16,8 +17,8 @@
 //      shows it (_toolbarButton), at its bounds, or unchanged when it has none;
 //   4. anything else, null included: unchanged.
 // The class is looked up at each call. The presenting button is held strongly.
-class ZVPopoverPresentationAction : public ZVAction,
-                                    public UIPopoverPresentationControllerDelegate {
+class ZVUIUTIL_EXPORT ZVPopoverPresentationAction : public ZVAction,
+                                                    public UIPopoverPresentationControllerDelegate {
 public:
     static std::shared_ptr<ZVPopoverPresentationAction> make(std::optional<std::string> title,
                                                              std::shared_ptr<UIImage> icon);

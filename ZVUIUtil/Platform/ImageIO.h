@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/CGImage.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <sys/types.h>
 
@@ -53,11 +54,11 @@ struct ZVImageDecodeResult {
 };
 
 // Decodes the bytes of a file in memory (not kept).
-ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
-                                      const ZVImageDecodeOptions& options = {});
+[[nodiscard]] ZVUIUTIL_EXPORT ZVImageDecodeResult
+ZVImageDecodeData(const uint8_t* data, size_t size, const ZVImageDecodeOptions& options = {});
 // The largest file ZVImageDecodeFile reads under a pixel limit: 16 bytes a pixel (more than any
 // PNG, JPEG or WebP encoder spends) and 64 MiB of metadata; no limit for 0.
-uint64_t ZVImageMaxFileBytes(uint64_t maxPixels);
+ZVUIUTIL_EXPORT uint64_t ZVImageMaxFileBytes(uint64_t maxPixels);
 
 // The file entry of the decoders: the whole contents of a regular file, or why it was not read.
 struct ZVImageFileContents {
@@ -78,15 +79,16 @@ struct ZVImageFileContents {
 // stall the call, and checked with fstat() before anything is read, so a folder, a pipe, a device
 // or a socket is refused unread (also when it replaced a regular file since the caller looked). A
 // file larger than `maxBytes` is refused unread, or once it grows past the limit while read.
-ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+[[nodiscard]] ZVUIUTIL_EXPORT ZVImageFileContents ZVImageReadFile(const std::string& path,
+                                                                  uint64_t maxBytes = UINT64_MAX);
 
 // Why a file of type `mode` (the st_mode of stat()) is not read: "Is a directory" for a folder,
 // "not a regular file (a named pipe)", "(a character device)", "(a block device)" or
 // "(a socket)" for those, and "not a regular file" for any other type.
-std::string ZVImageNotRegularFileReason(mode_t mode);
+[[nodiscard]] ZVUIUTIL_EXPORT std::string ZVImageNotRegularFileReason(mode_t mode);
 
 // Reads (with ZVImageReadFile, under ZVImageMaxFileBytes(options.maxPixels)) and decodes a
 // regular file. A file that cannot be read is cannotReadFile, with the message "cannot read PATH:
 // REASON"; one over the size limit is tooLarge, its message ending in "for N pixels".
-ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
-                                      const ZVImageDecodeOptions& options = {});
+[[nodiscard]] ZVUIUTIL_EXPORT ZVImageDecodeResult
+ZVImageDecodeFile(const std::string& path, const ZVImageDecodeOptions& options = {});

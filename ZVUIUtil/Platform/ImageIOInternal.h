@@ -19,16 +19,16 @@ int exifOrientation(const uint8_t* tiff, size_t size);
 
 // The space for an image of `channels` colour components (1 or 3) with an optional embedded
 // profile: the profile's space when it parses and has that model, else the device space.
-CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels);
+[[nodiscard]] CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels);
 
 // Premultiplies straight pixels of `channels` + 1 bytes in place; returns whether all are opaque.
 bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
 
-ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
-                              const ZVImageDecodeOptions& options);
-ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
-                               const ZVImageDecodeOptions& options);
-ZVImageDecodeResult decodeWebP(const uint8_t* data, size_t size,
-                               const ZVImageDecodeOptions& options);
+[[nodiscard]] ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
+                                            const ZVImageDecodeOptions& options);
+[[nodiscard]] ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
+                                             const ZVImageDecodeOptions& options);
+[[nodiscard]] ZVImageDecodeResult decodeWebP(const uint8_t* data, size_t size,
+                                             const ZVImageDecodeOptions& options);
 
 } // namespace zvimageio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ZVUIUtil/ZVUIUtilExport.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -27,7 +29,7 @@ class ZVRuntimeUtil;
 //
 // Other types (images, colours, fonts, ...) have ordinary constructors and are made with
 // std::make_shared or their own static factories.
-class NSObject : public std::enable_shared_from_this<NSObject> {
+class ZVUIUTIL_EXPORT NSObject : public std::enable_shared_from_this<NSObject> {
 public:
     // Proof that a constructor runs inside NSObject::make, on an object a std::shared_ptr owns.
     class MakeKey {

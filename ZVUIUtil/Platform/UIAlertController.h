@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIViewController.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <functional>
 #include <memory>
@@ -23,7 +24,7 @@ enum UIAlertControllerStyle : int {
 
 // An entry of an alert controller: a title (a cancel entry may have none), a style and a handler
 // run with the entry when it is chosen. Main thread only.
-class UIAlertAction : public NSObject {
+class ZVUIUTIL_EXPORT UIAlertAction : public NSObject {
 public:
     using Handler = std::function<void(const std::shared_ptr<UIAlertAction>&)>;
 
@@ -46,7 +47,7 @@ private:
 // attributed message, when given, is shown in place of the plain one. An action sheet is shown as
 // a popover on the pad idiom (the device's idiom when it is made) and over the full screen
 // elsewhere. Main thread only.
-class UIAlertController : public UIViewController {
+class ZVUIUTIL_EXPORT UIAlertController : public UIViewController {
 public:
     static std::shared_ptr<UIAlertController>
     alertControllerWithTitle(std::optional<std::string> title, std::optional<std::string> message,

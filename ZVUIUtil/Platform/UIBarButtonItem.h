@@ -1,13 +1,14 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIControl.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
 // An item of a bar: a custom view, or a target and action sent when the item is activated. The
 // target is held weakly. The bar that shows the item gives it the view it shows it in
 // (_toolbarButton). Made through NSObject::make (see NSObject.h). Main thread only.
-class UIBarButtonItem : public NSObject {
+class ZVUIUTIL_EXPORT UIBarButtonItem : public NSObject {
 public:
     // An item showing `customView` (initWithCustomView:); null makes a plain item.
     static std::shared_ptr<UIBarButtonItem> make(std::shared_ptr<UIView> customView = nullptr);

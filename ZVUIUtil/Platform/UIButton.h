@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIControl.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <map>
 #include <memory>
@@ -17,7 +18,7 @@ enum UIButtonType : int {
 // A button: a control with an image and a title for each state. It does not lay out or draw; its
 // image rectangle is answered by imageRectForContentRect, which kinds of button override. Main
 // thread only.
-class UIButton : public UIControl {
+class ZVUIUTIL_EXPORT UIButton : public UIControl {
 public:
     static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
     explicit UIButton(MakeKey key, UIButtonType type = UIButtonTypeCustom,

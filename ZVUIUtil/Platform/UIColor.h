@@ -2,13 +2,14 @@
 
 #include <ZVUIUtil/Platform/CGColorSpace.h>
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 #include <vector>
 
 // An immutable interface colour: components in a colour space, alpha last. Made in device RGB by
 // colorWithRed, in device grey by the named greys. Safe to share between threads.
-class UIColor : public NSObject {
+class ZVUIUTIL_EXPORT UIColor : public NSObject {
 public:
     // Components are kept exactly as passed: no clamping, no rounding, no colour matching.
     static std::shared_ptr<UIColor> colorWithRed(double red, double green, double blue,

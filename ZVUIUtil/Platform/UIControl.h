@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIView.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,7 @@ Selector makeSelector(std::string name, void (T::*method)(const std::shared_ptr<
 
 // A view that sends messages to targets when events happen to it. Targets are held weakly, as
 // the platform does: a target that has gone is skipped. Main thread only.
-class UIControl : public UIView {
+class ZVUIUTIL_EXPORT UIControl : public UIView {
 public:
     using UIView::UIView;
 

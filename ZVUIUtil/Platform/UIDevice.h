@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -12,7 +13,7 @@ enum UIUserInterfaceIdiom : int {
 };
 
 // The device the application runs on. Main thread only.
-class UIDevice : public NSObject {
+class ZVUIUTIL_EXPORT UIDevice : public NSObject {
 public:
     static std::shared_ptr<UIDevice> currentDevice();
 

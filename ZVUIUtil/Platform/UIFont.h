@@ -2,13 +2,14 @@
 
 #include <ZVUIUtil/Platform/CGGeometry.h>
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 #include <string>
 
 // An immutable font: a name, a size and vertical metrics in points, measured from the baseline
 // upwards (the descender is negative below the baseline). Safe to share between threads.
-class UIFont : public NSObject {
+class ZVUIUTIL_EXPORT UIFont : public NSObject {
 public:
     // A font with exactly the metrics given.
     static std::shared_ptr<UIFont> fontWithName(const std::string& fontName, CGFloat pointSize,

@@ -5,6 +5,7 @@
 #include <ZVUIUtil/Platform/CGImage.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +25,9 @@ enum UIImageOrientation : int {
 };
 
 // The orientation of an EXIF orientation value; values outside 1..8 give Up.
-UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);
+ZVUIUTIL_EXPORT UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);
 // The EXIF orientation value 1..8 of an orientation; an unknown value gives 1.
-int UIImageOrientationToEXIF(UIImageOrientation orientation);
+ZVUIUTIL_EXPORT int UIImageOrientationToEXIF(UIImageOrientation orientation);
 
 enum CGBlendMode : int {
     kCGBlendModeNormal = 0, // source over
@@ -47,7 +48,7 @@ struct UIImageLoadResult {
 // An immutable interface image: a Core Graphics image with a scale (pixels per point) and an
 // orientation. `size` is in points with the orientation applied. An image made with `make` has no
 // Core Graphics image and size 0 × 0. Safe to share between threads.
-class UIImage : public NSObject {
+class ZVUIUTIL_EXPORT UIImage : public NSObject {
 public:
     // An empty image: no Core Graphics image, size 0 × 0, scale 1.
     static std::shared_ptr<UIImage> make();
@@ -103,17 +104,18 @@ private:
 // 1e-9 of a whole number is taken as that number.
 inline constexpr uint64_t kUIGraphicsMaxImageContextPixels = 1ull << 28;
 
-void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale);
+ZVUIUTIL_EXPORT void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque,
+                                                            CGFloat scale);
 // The canvas of the current image context (owned by it), or null.
-CGContextRef UIGraphicsGetCurrentContext();
+ZVUIUTIL_EXPORT CGContextRef UIGraphicsGetCurrentContext();
 // A new image of the current canvas at the context's scale, orientation up; null without one.
-std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
+ZVUIUTIL_EXPORT std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
 // Pops the current image context; nothing without one.
-void UIGraphicsEndImageContext();
+ZVUIUTIL_EXPORT void UIGraphicsEndImageContext();
 // Pops the current image context and gives the image UIGraphicsGetImageFromCurrentImageContext
 // would have given just before, its canvas's pixels taken over rather than copied when nothing
 // else holds the canvas. Null without a context or canvas (a context is still popped).
-std::shared_ptr<UIImage> ZVGraphicsEndImageContextTakingImage();
+ZVUIUTIL_EXPORT std::shared_ptr<UIImage> ZVGraphicsEndImageContextTakingImage();
 // Fills `rect` (points) of the current image context with the current colour (set by
 // UIColor::set; opaque black before), source over.
-void UIRectFill(CGRect rect);
+ZVUIUTIL_EXPORT void UIRectFill(CGRect rect);

@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Platform/CGGeometry.h>
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,7 @@ inline constexpr UIPopoverArrowDirection UIPopoverArrowDirectionAny = 0xF;
 
 // Manages how one view controller is shown. It belongs to the presented view controller, which
 // makes it (through NSObject::make, see NSObject.h), and refers to it weakly. Main thread only.
-class UIPresentationController : public NSObject {
+class ZVUIUTIL_EXPORT UIPresentationController : public NSObject {
 public:
     UIPresentationController(MakeKey /*key*/, const std::shared_ptr<UIViewController>& presented)
         : presented_(presented) {}
@@ -51,7 +52,7 @@ private:
 };
 
 // The delegate of a popover presentation controller. Both operations do nothing by default.
-class UIPopoverPresentationControllerDelegate {
+class ZVUIUTIL_EXPORT UIPopoverPresentationControllerDelegate {
 public:
     virtual ~UIPopoverPresentationControllerDelegate() = default;
 
@@ -69,7 +70,7 @@ public:
 // The presentation controller of a view controller shown with the popover style: where the
 // popover points (a source view and rectangle, or a bar-button item) and which arrows it may
 // use. The delegate is held weakly.
-class UIPopoverPresentationController : public UIPresentationController {
+class ZVUIUTIL_EXPORT UIPopoverPresentationController : public UIPresentationController {
 public:
     using UIPresentationController::UIPresentationController;
 

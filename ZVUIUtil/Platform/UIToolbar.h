@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/UIBarButtonItem.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 #include <vector>
@@ -8,7 +9,7 @@
 // A bar showing items left to right. Each item gets a bar view, a subview of the bar that holds
 // the item's custom view if it has one; the item knows that view as its _toolbarButton while
 // the bar shows it. Main thread only.
-class UIToolbar : public UIView {
+class ZVUIUTIL_EXPORT UIToolbar : public UIView {
 public:
     static std::shared_ptr<UIToolbar> make(CGRect frame = CGRectZero);
     using UIView::UIView;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 
@@ -11,7 +12,7 @@ enum UIUserInterfaceSizeClass : int {
 };
 
 // The traits of an interface environment. Immutable.
-class UITraitCollection : public NSObject {
+class ZVUIUTIL_EXPORT UITraitCollection : public NSObject {
 public:
     static std::shared_ptr<UITraitCollection>
     traitCollectionWithHorizontalSizeClass(UIUserInterfaceSizeClass sizeClass) {

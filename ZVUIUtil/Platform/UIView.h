@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Platform/CGGeometry.h>
 #include <ZVUIUtil/Platform/NSObject.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <memory>
 #include <vector>
@@ -10,7 +11,7 @@
 // superview and strong subviews. Made through NSObject::make (see NSObject.h), as are its
 // subclasses. Destroying a view releases its subtree without recursion, however deep it is. Used
 // on the main thread only.
-class UIView : public NSObject {
+class ZVUIUTIL_EXPORT UIView : public NSObject {
 public:
     static std::shared_ptr<UIView> make(CGRect frame = CGRectZero);
     explicit UIView(MakeKey key, CGRect frame = CGRectZero);

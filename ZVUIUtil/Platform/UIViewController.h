@@ -2,13 +2,14 @@
 
 #include <ZVUIUtil/Platform/UIPresentationController.h>
 #include <ZVUIUtil/Platform/UITraitCollection.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 // Exists while a view controller's presentation or dismissal is animating.
-class UIViewControllerTransitionCoordinator : public NSObject {
+class ZVUIUTIL_EXPORT UIViewControllerTransitionCoordinator : public NSObject {
 public:
     bool isAnimated() const { return true; }
 };
@@ -19,7 +20,7 @@ class UIViewController;
 // presenter (an action controller's delegate, for one) derives from it virtually, so that a view
 // controller deriving from UIViewController and from that interface is complete as it stands,
 // UIViewController's presentViewController serving both, and calls it without ambiguity.
-class UIViewControllerPresenting {
+class ZVUIUTIL_EXPORT UIViewControllerPresenting {
 public:
     virtual ~UIViewControllerPresenting() = default;
 
@@ -43,7 +44,8 @@ public:
 // it presents) is unlinked, then the completion runs. With animation the presented view
 // controller has a transition coordinator and stays shown until the next turn, when it is
 // unlinked and the completion runs. A dismissal while one is animating is ignored.
-class UIViewController : public NSObject, public virtual UIViewControllerPresenting {
+class ZVUIUTIL_EXPORT UIViewController : public NSObject,
+                                         public virtual UIViewControllerPresenting {
 public:
     static std::shared_ptr<UIViewController> make() { return NSObject::make<UIViewController>(); }
     explicit UIViewController(MakeKey /*key*/) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Utility/TRColor.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <array>
 #include <string_view>
@@ -10,7 +11,7 @@
 //
 // The plain shadows come before the alternate shadows here, unlike in ImageAnalyzer; the two are
 // copied field by field by name.
-struct AnalyzedImageColors {
+struct ZVUIUTIL_EXPORT AnalyzedImageColors {
     TRColor backgroundColor;
     TRColor textPrimaryColor;
     TRColor textSecondaryColor;

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <ZVUIUtil/Utility/TRColor.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 // Hue, saturation and value (as in TRHSVColor) with the colour's relative luminance, the record
 // the analysis engine compares colours by.
-struct HSVColor {
+struct ZVUIUTIL_EXPORT HSVColor {
     double hue = 0;
     double saturation = 0;
     double value = 0;
@@ -18,7 +19,8 @@ struct HSVColor {
 // With `useShortcut`, two greys (saturation below 0.05f) or two near-blacks (luminance below
 // 0.015f) whose reconstructed colours contrast by at most 1.66f count as close at once.
 // `unused` takes no part in the test.
-bool isCloseToColor(HSVColor a, HSVColor b, double tolerance, double unused, bool useShortcut);
+ZVUIUTIL_EXPORT bool isCloseToColor(HSVColor a, HSVColor b, double tolerance, double unused,
+                                    bool useShortcut);
 
 // isCloseToColor with tolerance 0.07 (single precision) and the shortcut.
-bool isCloseEnoughToColor(HSVColor a, HSVColor b);
+ZVUIUTIL_EXPORT bool isCloseEnoughToColor(HSVColor a, HSVColor b);

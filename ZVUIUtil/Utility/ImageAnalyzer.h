@@ -4,6 +4,7 @@
 #include <ZVUIUtil/Utility/AnalyzedImageColors.h>
 #include <ZVUIUtil/Utility/HSVColor.h>
 #include <ZVUIUtil/Utility/TRColor.h>
+#include <ZVUIUtil/ZVUIUtilExport.h>
 
 #include <cstdint>
 #include <memory>
@@ -66,17 +67,17 @@ struct sortColorEntry {
 };
 
 // Heaviest first: whether a weighs more than b.
-bool CompareQuantizeSortcolor(sortQuantizeColorEntry a, sortQuantizeColorEntry b);
-bool CompareSortColor(sortColorEntry a, sortColorEntry b);
+ZVUIUTIL_EXPORT bool CompareQuantizeSortcolor(sortQuantizeColorEntry a, sortQuantizeColorEntry b);
+ZVUIUTIL_EXPORT bool CompareSortColor(sortColorEntry a, sortColorEntry b);
 
 // Whether `color` contrasts with luminance 0.18f by less than 1.3f.
-bool colorIsCloseToMidtone(TRColor color);
+ZVUIUTIL_EXPORT bool colorIsCloseToMidtone(TRColor color);
 // Whether the luminance of `color` is at least 0.18f.
-bool IsLightColor(const TRColor& color);
+ZVUIUTIL_EXPORT bool IsLightColor(const TRColor& color);
 // Opposite lightness and a contrast of at least 4.6f (contrastsWithColor) or 3.1f
 // (contrastsEnoughWithColor).
-bool contrastsWithColor(TRColor a, TRColor b);
-bool contrastsEnoughWithColor(TRColor a, TRColor b);
+ZVUIUTIL_EXPORT bool contrastsWithColor(TRColor a, TRColor b);
+ZVUIUTIL_EXPORT bool contrastsEnoughWithColor(TRColor a, TRColor b);
 
 // Light (0) or dark (1), as GetColorLuminanceTypeOfColor reports it.
 enum ColorLuminanceType : int {
@@ -84,7 +85,7 @@ enum ColorLuminanceType : int {
     kColorLuminanceTypeDark = 1,
 };
 
-class ImageAnalyzer {
+class ZVUIUTIL_EXPORT ImageAnalyzer {
 public:
     static constexpr uint32_t kBitmapSide = 22;
     static constexpr uint32_t kGridSide = 20;
@@ -156,4 +157,5 @@ public:
 // Analyses the 22 x 22 bitmap of `context` into `result`. False, with `result` untouched, for a
 // null context, a bitmap of another size or without storage, or when a working array cannot be
 // had. Only std::bad_alloc may escape, from a growable list, and leaves `result` untouched.
-bool AnalyzeImagePlease(CGContext* context, AnalyzedImageColors& result);
+[[nodiscard]] ZVUIUTIL_EXPORT bool AnalyzeImagePlease(CGContext* context,
+                                                      AnalyzedImageColors& result);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ZVUIUtil/ZVUIUtilExport.h>
+
 #include <cstdint>
 
 struct CGColor;
@@ -28,7 +30,7 @@ struct TRHSVColor {
 // with single-precision constants (0.03928f, 12.92f, 0.055f, 1.055f, the weights 0.2126f, 0.7152f,
 // 0.0722f and the offset 0.05f) widened to double, and the written order of operations; these
 // decide results at the thresholds, so white against black is 20.9999997 rather than 21.
-class TRColor {
+class ZVUIUTIL_EXPORT TRColor {
 public:
     double red;
     double green;
@@ -74,7 +76,7 @@ public:
     TRColor ConvertColorSpace(CGColorSpace* source, CGColorSpace* target) const;
     // A new platform colour in the sRGB space with red, green, blue, alpha exactly as stored (no
     // clamping); the caller releases it. Null when there is no sRGB space.
-    const CGColor* CreateCGColor() const;
+    [[nodiscard]] const CGColor* CreateCGColor() const;
 
     TRHSVColor GetHSVColor() const;
     static TRHSVColor GetHSVColorForRGBValues(double red, double green, double blue);
@@ -136,4 +138,4 @@ inline constexpr TRColor TRColor::kNearlyWhite{0.85, 0.85, 0.85, 1};
 inline constexpr TRColor TRColor::kBorderGray{197.0 / 255.0, 197.0 / 255.0, 197.0 / 255.0, 1};
 
 // Light means a relative luminance of at least 0.18 (single precision); the one light/dark test.
-bool IsLightLuminance(double luminance);
+ZVUIUTIL_EXPORT bool IsLightLuminance(double luminance);
