@@ -16,15 +16,8 @@
 
 namespace {
 
+using zvdrawing::AxisPixel;
 using zvdrawing::Tap;
-
-// One destination pixel along an axis: its index, the fraction of it the rectangle covers, and the
-// source pixels it reads with their weights (summing to 1).
-struct AxisPixel {
-    size_t index;
-    double coverage;
-    std::vector<Tap> taps;
-};
 
 // The destination pixels of the span [origin, origin + length) within [0, limit), and for each
 // the source pixels of a source of `sourceLength` pixels stretched over the span.
@@ -132,26 +125,31 @@ void colorInSpace(CGColorRef color, CGColorSpaceRef target, double rgb[3]) {
     }
 }
 
-// Converts one stored image row into premultiplied RGBA bytes of the context's space.
-class RowConverter {
+} // namespace
+
+// Converts stored image rows into premultiplied RGBA bytes of a target space.
+class zvdrawing::ImageRows::Converter {
 public:
-    RowConverter(CGImageRef image, CGColorSpaceRef target) : image_(image) {
+    // For rows of `width` pixels of the image.
+    Converter(CGImageRef image, size_t width, CGColorSpaceRef target) : width_(width) {
         identity_ = CFEqual(image->space, target);
         if (!identity_)
             transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
         channels_ = CGColorSpaceGetNumberOfComponents(image->space);
         if (!identity_) {
-            in_.resize(image->width * channels_);
-            out_.resize(image->width * 3);
+            in_.resize(width_ * channels_);
+            out_.resize(width_ * 3);
         }
     }
 
-    // Row `y` converted: the stored row itself when it is already in the context's form, else
-    // `rgba` (width × 4 bytes) filled with the conversion.
-    const uint8_t* convert(size_t y, uint8_t* rgba) {
-        const size_t w = image_->width, pixelSize = channels_ + 1;
-        const uint8_t* row = image_->pixels->data() + y * w * pixelSize;
-        if (identity_ && channels_ == 3) return row;
+    // Whether rows are already in the target's form, so that convert returns them as they stand.
+    bool passesThrough() const { return identity_ && channels_ == 3; }
+
+    // `row` (width pixels in the stored form) converted: the row itself when it passes through,
+    // else `rgba` (width × 4 bytes) filled with the conversion.
+    const uint8_t* convert(const uint8_t* row, uint8_t* rgba) {
+        const size_t w = width_, pixelSize = channels_ + 1;
+        if (passesThrough()) return row;
         if (!transform_) { // naive: grey replicated, RGB as it stands
             for (size_t x = 0; x < w; ++x) {
                 const uint8_t* p = row + x * pixelSize;
@@ -180,13 +178,15 @@ public:
     }
 
 private:
-    CGImageRef image_;
+    size_t width_;
     bool identity_ = false;
     std::shared_ptr<const ZVColorTransform> transform_;
     size_t channels_ = 0;
     std::vector<uint16_t> in_;
     std::vector<uint16_t> out_;
 };
+
+namespace {
 
 CGRect standardized(CGRect rect) {
     if (rect.size.width < 0) {
@@ -218,57 +218,6 @@ bool isUnitAxis(const std::vector<AxisPixel>& axis) {
     return true;
 }
 
-// Fills with the general arithmetic; with `fast`, the wholly covered pixels of an opaque colour
-// get one precomputed pixel, which is what the arithmetic gives them: their alpha is exactly 1
-// (a product of coverages below 1 stays below 1), so nothing of the destination is kept.
-void fillRect(CGContextRef context, CGRect rect, bool fast) {
-    ZVPixelLayout layout;
-    if (!context || !context->data || !ZVPixelLayoutFor(context->bitmapInfo, layout)) return;
-    rect = standardized(rect);
-    if (!usable(rect)) return;
-
-    double rgb[3] = {0, 0, 0};
-    double alpha = 1;
-    if (CGColorRef color = context->fillColor) {
-        colorInSpace(color, context->colorSpace, rgb);
-        alpha = clamp01(color->components.back());
-    }
-    const auto composite = [&](uint8_t* pixel, double a) {
-        compositeOver(pixel, layout, 255.0 * (clamp01(rgb[0]) * a), 255.0 * (clamp01(rgb[1]) * a),
-                      255.0 * (clamp01(rgb[2]) * a), 255.0 * a);
-    };
-    const auto xs = buildAxis(rect.origin.x, rect.size.width, 1, context->width);
-    const auto ys = buildAxis(rect.origin.y, rect.size.height, 1, context->height);
-    const size_t n = xs.size();
-    // The wholly covered columns [begin, end): all but partly covered end columns.
-    size_t begin = 0, end = 0;
-    std::vector<uint8_t> solidRow;
-    if (fast && alpha == 1.0 && n > 0) {
-        begin = xs[0].coverage == 1.0 ? 0 : 1;
-        end = std::max(begin, xs[n - 1].coverage == 1.0 ? n : n - 1);
-        for (size_t i = begin; i < end; ++i)
-            if (xs[i].coverage != 1.0 || xs[i].index != xs[begin].index + (i - begin))
-                begin = end = 0;
-        uint8_t pixel[4] = {0, 0, 0, 0};
-        composite(pixel, 1.0);
-        solidRow.resize((end - begin) * 4);
-        for (size_t i = 0; i < end - begin; ++i)
-            std::memcpy(&solidRow[i * 4], pixel, 4);
-    }
-    for (const AxisPixel& y : ys) {
-        uint8_t* row = context->data + y.index * context->bytesPerRow;
-        const bool solid = y.coverage == 1.0 && end > begin;
-        for (size_t i = 0; i < n; ++i) {
-            if (solid && i == begin) {
-                std::memcpy(row + xs[i].index * 4, solidRow.data(), solidRow.size());
-                i = end - 1;
-                continue;
-            }
-            composite(row + xs[i].index * 4, alpha * (xs[i].coverage * y.coverage));
-        }
-    }
-}
-
 // The end of the run of opaque pixels (alpha byte 255) of `pixels` from `begin`, before `n`;
 // two pixels a word.
 size_t opaqueRunEnd(const uint8_t* pixels, size_t begin, size_t n) {
@@ -286,107 +235,248 @@ size_t opaqueRunEnd(const uint8_t* pixels, size_t begin, size_t n) {
     return end;
 }
 
-// Composites converted source pixels one for one: what resampling gives when every tap has
-// weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source pixel
-// replaces the destination, its channels in the context's order: runs of them are copied as they
-// stand when the context keeps the stored order.
-void drawUnscaled(CGContextRef context, const ZVPixelLayout& layout,
-                  const std::vector<AxisPixel>& xs, const std::vector<AxisPixel>& ys,
-                  RowConverter& converter, uint8_t* scratch) {
-    const size_t n = xs.size(), first = xs[0].taps[0].index;
+// Composites converted source pixels one for one onto one row: what resampling gives when every
+// tap has weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source
+// pixel replaces the destination, its channels in the target's order: runs of them are copied as
+// they stand when the target keeps the stored order.
+void drawUnscaledRow(const ZVPixelLayout& layout, const std::vector<AxisPixel>& xs,
+                     const uint8_t* source, uint8_t* row) {
+    const size_t n = xs.size();
     const bool storedOrder =
         layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
-    for (const AxisPixel& y : ys) {
-        const uint8_t* source = converter.convert(y.taps[0].index, scratch) + first * 4;
-        uint8_t* out = context->data + y.index * context->bytesPerRow + xs[0].index * 4;
-        for (size_t i = 0; i < n;) {
-            const uint8_t* p = source + i * 4;
-            uint8_t* q = out + i * 4;
-            if (p[3] != 255) {
-                compositeOver(q, layout, p[0], p[1], p[2], p[3]);
-                ++i;
-            } else if (storedOrder) {
-                const size_t end = opaqueRunEnd(source, i + 1, n);
-                std::memcpy(q, p, (end - i) * 4);
-                i = end;
-            } else {
-                q[layout.red] = p[0];
-                q[layout.green] = p[1];
-                q[layout.blue] = p[2];
-                q[layout.alpha] = 255;
-                ++i;
-            }
+    source += xs[0].taps[0].index * 4;
+    uint8_t* out = row + xs[0].index * 4;
+    for (size_t i = 0; i < n;) {
+        const uint8_t* p = source + i * 4;
+        uint8_t* q = out + i * 4;
+        if (p[3] != 255) {
+            compositeOver(q, layout, p[0], p[1], p[2], p[3]);
+            ++i;
+        } else if (storedOrder) {
+            const size_t end = opaqueRunEnd(source, i + 1, n);
+            std::memcpy(q, p, (end - i) * 4);
+            i = end;
+        } else {
+            q[layout.red] = p[0];
+            q[layout.green] = p[1];
+            q[layout.blue] = p[2];
+            q[layout.alpha] = 255;
+            ++i;
         }
     }
 }
 
-void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
-    ZVPixelLayout layout;
-    if (!context || !context->data || !image || !ZVPixelLayoutFor(context->bitmapInfo, layout))
-        return;
-    if (CGColorSpaceGetModel(context->colorSpace) != kCGColorSpaceModelRGB) return;
+// The entry of `axis` (ascending indices) for destination pixel `index`, or null.
+const AxisPixel* entryAt(const std::vector<AxisPixel>& axis, size_t index) {
+    const auto it = std::lower_bound(
+        axis.begin(), axis.end(), index,
+        [](const AxisPixel& pixel, size_t value) { return pixel.index < value; });
+    return it != axis.end() && it->index == index ? &*it : nullptr;
+}
+
+} // namespace
+
+zvdrawing::Target zvdrawing::targetOf(CGContextRef context) {
+    return {context->width, context->height, context->bitmapInfo, context->colorSpace};
+}
+
+zvdrawing::ImageRows::ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target)
+    : image_(image), orientation_(orientation >= 2 && orientation <= 8 ? orientation : 1) {
+    const bool swapped = orientation_ >= 5;
+    width_ = swapped ? image->height : image->width;
+    height_ = swapped ? image->width : image->height;
+    converter_ = std::make_unique<Converter>(image, width_, target);
+    if (orientation_ != 1 && !converter_->passesThrough())
+        gathered_.resize(width_ * image->pixelSize());
+}
+
+zvdrawing::ImageRows::~ImageRows() = default;
+
+const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
+    const size_t w = image_->width, h = image_->height, pixelSize = image_->pixelSize();
+    const uint8_t* pixels = image_->pixels->data();
+    if (orientation_ == 1) return converter_->convert(pixels + y * w * pixelSize, scratch);
+    // The stored pixel shown at (0, y) of the upright image, and the step to the one at (x + 1, y).
+    size_t sx = 0, sy = 0;
+    ptrdiff_t step = 1;
+    const auto wide = static_cast<ptrdiff_t>(w);
+    switch (orientation_) {
+    case 2:
+        sx = w - 1, sy = y, step = -1;
+        break;
+    case 3:
+        sx = w - 1, sy = h - 1 - y, step = -1;
+        break;
+    case 4:
+        sx = 0, sy = h - 1 - y, step = 1;
+        break;
+    case 5:
+        sx = y, sy = 0, step = wide;
+        break;
+    case 6:
+        sx = y, sy = h - 1, step = -wide;
+        break;
+    case 7:
+        sx = w - 1 - y, sy = h - 1, step = -wide;
+        break;
+    default: // 8
+        sx = w - 1 - y, sy = 0, step = wide;
+        break;
+    }
+    uint8_t* upright = converter_->passesThrough() ? scratch : gathered_.data();
+    const uint8_t* in = pixels + (sy * w + sx) * pixelSize;
+    const ptrdiff_t stride = step * static_cast<ptrdiff_t>(pixelSize);
+    for (size_t x = 0; x < width_; ++x, in += stride)
+        std::memcpy(upright + x * pixelSize, in, pixelSize);
+    return converter_->convert(upright, scratch);
+}
+
+// With `fast`, the wholly covered pixels of an opaque colour get one precomputed pixel, which is
+// what the arithmetic gives them: their alpha is exactly 1 (a product of coverages below 1 stays
+// below 1), so nothing of the destination is kept.
+zvdrawing::FillRows::FillRows(const Target& target, CGColorRef color, CGRect rect, bool fast) {
+    if (!ZVPixelLayoutFor(target.bitmapInfo, layout_)) return;
     rect = standardized(rect);
     if (!usable(rect)) return;
+    if (color) {
+        colorInSpace(color, target.colorSpace, rgb_);
+        alpha_ = clamp01(color->components.back());
+    }
+    xs_ = buildAxis(rect.origin.x, rect.size.width, 1, target.width);
+    ys_ = buildAxis(rect.origin.y, rect.size.height, 1, target.height);
+    draws_ = true;
+    const size_t n = xs_.size();
+    if (fast && alpha_ == 1.0 && n > 0) {
+        size_t begin = xs_[0].coverage == 1.0 ? 0 : 1;
+        size_t end = std::max(begin, xs_[n - 1].coverage == 1.0 ? n : n - 1);
+        for (size_t i = begin; i < end; ++i)
+            if (xs_[i].coverage != 1.0 || xs_[i].index != xs_[begin].index + (i - begin))
+                begin = end = 0;
+        solidBegin_ = begin;
+        solidEnd_ = end;
+        uint8_t pixel[4] = {0, 0, 0, 0};
+        compositeOver(pixel, layout_, 255.0 * (clamp01(rgb_[0]) * 1.0),
+                      255.0 * (clamp01(rgb_[1]) * 1.0), 255.0 * (clamp01(rgb_[2]) * 1.0), 255.0);
+        solidRow_.resize((end - begin) * 4);
+        for (size_t i = 0; i < end - begin; ++i)
+            std::memcpy(&solidRow_[i * 4], pixel, 4);
+    }
+}
 
-    const auto xs = buildAxis(rect.origin.x, rect.size.width, image->width, context->width);
-    const auto ys = buildAxis(rect.origin.y, rect.size.height, image->height, context->height);
-    if (xs.empty() || ys.empty()) return;
+void zvdrawing::FillRows::paintEntry(const AxisPixel& y, uint8_t* row) const {
+    const size_t n = xs_.size();
+    const bool solid = y.coverage == 1.0 && solidEnd_ > solidBegin_;
+    for (size_t i = 0; i < n; ++i) {
+        if (solid && i == solidBegin_) {
+            std::memcpy(row + xs_[i].index * 4, solidRow_.data(), solidRow_.size());
+            i = solidEnd_ - 1;
+            continue;
+        }
+        const double a = alpha_ * (xs_[i].coverage * y.coverage);
+        compositeOver(row + xs_[i].index * 4, layout_, 255.0 * (clamp01(rgb_[0]) * a),
+                      255.0 * (clamp01(rgb_[1]) * a), 255.0 * (clamp01(rgb_[2]) * a), 255.0 * a);
+    }
+}
 
-    RowConverter converter(image, context->colorSpace);
-    if (fast && isUnitAxis(xs) && isUnitAxis(ys)) {
-        std::vector<uint8_t> sourceRow(image->width * 4);
-        drawUnscaled(context, layout, xs, ys, converter, sourceRow.data());
+void zvdrawing::FillRows::paintRow(size_t y, uint8_t* row) const {
+    if (!draws_) return;
+    if (const AxisPixel* entry = entryAt(ys_, y)) paintEntry(*entry, row);
+}
+
+void zvdrawing::FillRows::paint(CGContextRef context) const {
+    if (!draws_) return;
+    for (const AxisPixel& y : ys_)
+        paintEntry(y, context->data + y.index * context->bytesPerRow);
+}
+
+zvdrawing::DrawRows::DrawRows(const Target& target, CGRect rect, size_t sourceWidth,
+                              size_t sourceHeight, RowSource source, bool fast)
+    : source_(std::move(source)), sourceWidth_(sourceWidth) {
+    if (!ZVPixelLayoutFor(target.bitmapInfo, layout_)) return;
+    if (CGColorSpaceGetModel(target.colorSpace) != kCGColorSpaceModelRGB) return;
+    if (sourceWidth == 0 || sourceHeight == 0) return;
+    rect = standardized(rect);
+    if (!usable(rect)) return;
+    xs_ = buildAxis(rect.origin.x, rect.size.width, sourceWidth, target.width);
+    ys_ = buildAxis(rect.origin.y, rect.size.height, sourceHeight, target.height);
+    if (xs_.empty() || ys_.empty()) return;
+    draws_ = true;
+    unscaled_ = fast && isUnitAxis(xs_) && isUnitAxis(ys_);
+    if (unscaled_)
+        sourceRow_.resize(sourceWidth * 4);
+    else
+        accumulated_.resize(xs_.size() * 4);
+}
+
+// Horizontally resampled source rows, the two most recent kept. A row whose bytes equal those of
+// the row made last has its values (the same arithmetic on the same bytes): the even margins of a
+// square version cost a comparison a row.
+const std::vector<double>& zvdrawing::DrawRows::filtered(size_t sy) {
+    for (const Filtered& f : cache_)
+        if (f.row == sy) return f.values;
+    Filtered& f = cache_[next_];
+    const Filtered& last = cache_[1 - next_];
+    next_ = 1 - next_;
+    const size_t rowBytes = sourceWidth_ * 4;
+    f.scratch.resize(rowBytes);
+    f.source = source_(sy, f.scratch.data());
+    f.row = sy;
+    if (last.source && std::memcmp(f.source, last.source, rowBytes) == 0) {
+        f.values = last.values;
+        return f.values;
+    }
+    const size_t n = xs_.size();
+    f.values.resize(n * 4);
+    for (size_t i = 0; i < n; ++i)
+        sumTaps(xs_[i].taps, f.source, &f.values[i * 4]);
+    return f.values;
+}
+
+void zvdrawing::DrawRows::paintEntry(const AxisPixel& y, uint8_t* row) {
+    if (unscaled_) {
+        drawUnscaledRow(layout_, xs_, source_(y.taps[0].index, sourceRow_.data()), row);
         return;
     }
-    const size_t n = xs.size();
-    // Horizontally resampled source rows, the two most recent kept (rows are met in order). A
-    // row whose bytes equal those of the row made last has its values (the same arithmetic on
-    // the same bytes): the even margins of a square version cost a comparison a row.
-    struct Filtered {
-        size_t row = SIZE_MAX;
-        std::vector<uint8_t> converted;  // the converted row, unless the image's row is used
-        const uint8_t* source = nullptr; // the row's bytes, valid while this entry holds it
-        std::vector<double> values;
-    };
-    Filtered cache[2];
-    size_t next = 0;
-    const size_t rowBytes = image->width * 4;
-    const auto filtered = [&](size_t sy) -> const std::vector<double>& {
-        for (const Filtered& f : cache)
-            if (f.row == sy) return f.values;
-        Filtered& f = cache[next];
-        const Filtered& last = cache[1 - next];
-        next = 1 - next;
-        f.converted.resize(rowBytes);
-        f.source = converter.convert(sy, f.converted.data());
-        f.row = sy;
-        if (last.source && std::memcmp(f.source, last.source, rowBytes) == 0) {
-            f.values = last.values;
-            return f.values;
-        }
-        f.values.resize(n * 4);
-        for (size_t i = 0; i < n; ++i) {
-            sumTaps(xs[i].taps, f.source, &f.values[i * 4]);
-        }
-        return f.values;
-    };
-
-    std::vector<double> accumulated(n * 4);
-    for (const AxisPixel& y : ys) {
-        std::fill(accumulated.begin(), accumulated.end(), 0.0);
-        for (const Tap& tap : y.taps) {
-            const std::vector<double>& values = filtered(tap.index);
-            for (size_t i = 0; i < n * 4; ++i)
-                accumulated[i] += tap.weight * values[i];
-        }
-        uint8_t* row = context->data + y.index * context->bytesPerRow;
-        for (size_t i = 0; i < n; ++i) {
-            const double coverage = xs[i].coverage * y.coverage;
-            const double* s = &accumulated[i * 4];
-            compositeOver(row + xs[i].index * 4, layout, s[0] * coverage, s[1] * coverage,
-                          s[2] * coverage, s[3] * coverage);
-        }
+    const size_t n = xs_.size();
+    std::fill(accumulated_.begin(), accumulated_.end(), 0.0);
+    for (const Tap& tap : y.taps) {
+        const std::vector<double>& values = filtered(tap.index);
+        for (size_t i = 0; i < n * 4; ++i)
+            accumulated_[i] += tap.weight * values[i];
     }
+    for (size_t i = 0; i < n; ++i) {
+        const double coverage = xs_[i].coverage * y.coverage;
+        const double* s = &accumulated_[i * 4];
+        compositeOver(row + xs_[i].index * 4, layout_, s[0] * coverage, s[1] * coverage,
+                      s[2] * coverage, s[3] * coverage);
+    }
+}
+
+void zvdrawing::DrawRows::paintRow(size_t y, uint8_t* row) {
+    if (!draws_) return;
+    if (const AxisPixel* entry = entryAt(ys_, y)) paintEntry(*entry, row);
+}
+
+void zvdrawing::DrawRows::paint(CGContextRef context) {
+    if (!draws_) return;
+    for (const AxisPixel& y : ys_)
+        paintEntry(y, context->data + y.index * context->bytesPerRow);
+}
+
+namespace {
+
+void fillRect(CGContextRef context, CGRect rect, bool fast) {
+    if (!context || !context->data) return;
+    zvdrawing::FillRows(zvdrawing::targetOf(context), context->fillColor, rect, fast)
+        .paint(context);
+}
+
+void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
+    if (!context || !context->data || !image) return;
+    zvdrawing::ImageRows rows(image, 1, context->colorSpace);
+    zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, rows.width(), rows.height(),
+                        rows.source(), fast)
+        .paint(context);
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <ZVUIUtil/Platform/CGColor.h>
 #include <ZVUIUtil/Platform/CGContext.h>
+#include <ZVUIUtil/Platform/CGImage.h>
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
-// The drawing routines without their fast paths: every pixel resampled and composited by the
-// general arithmetic. CGContextFillRect and CGContextDrawImage give the same bytes; these stay
-// reachable so that tests can hold the fast paths to them.
+// The drawing routines as plans made once for a destination and painted a row at a time, so
+// that a destination can be produced row by row without being held whole; and the routines
+// without their fast paths (every pixel resampled and composited by the general arithmetic),
+// which give the same bytes and stay reachable so that tests can hold the fast paths to them.
 namespace zvdrawing {
 
 void fillRectGeneral(CGContextRef context, CGRect rect);
@@ -18,6 +24,116 @@ void drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image);
 struct Tap {
     size_t index;
     double weight;
+};
+
+// One destination pixel along an axis: its index, the fraction of it the rectangle covers, and
+// the source pixels it reads with their weights (summing to 1).
+struct AxisPixel {
+    size_t index;
+    double coverage;
+    std::vector<Tap> taps;
+};
+
+// What a plan needs of a destination: its size, pixel format and colour space, not its pixels.
+// The space is not retained: it outlives the plan.
+struct Target {
+    size_t width = 0;
+    size_t height = 0;
+    CGBitmapInfo bitmapInfo = 0;
+    CGColorSpaceRef colorSpace = nullptr;
+};
+Target targetOf(CGContextRef context);
+
+// Row y of a source as premultiplied red, green, blue, alpha bytes in the target's space: either
+// `scratch` (source width × 4 bytes) filled, or other bytes that stay valid for the plan's life.
+using RowSource = std::function<const uint8_t*(size_t y, uint8_t* scratch)>;
+
+// The rows of an image as drawing reads them: upright for an EXIF orientation (1 to 8; others
+// are 1) and converted to the premultiplied form of a target space, without an upright copy.
+// The image must outlive the rows.
+class ImageRows {
+public:
+    ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target);
+    ~ImageRows();
+    ImageRows(const ImageRows&) = delete;
+    ImageRows& operator=(const ImageRows&) = delete;
+
+    size_t width() const { return width_; }
+    size_t height() const { return height_; }
+    // Row y of the upright image, as a RowSource gives it.
+    const uint8_t* row(size_t y, uint8_t* scratch);
+    RowSource source() {
+        return [this](size_t y, uint8_t* scratch) { return row(y, scratch); };
+    }
+
+private:
+    class Converter;
+    CGImageRef image_;
+    int orientation_;
+    size_t width_ = 0;
+    size_t height_ = 0;
+    std::unique_ptr<Converter> converter_;
+    std::vector<uint8_t> gathered_; // an upright row in the stored form
+};
+
+// CGContextFillRect of `color` (null: opaque black) over `rect` on a target.
+class FillRows {
+public:
+    FillRows(const Target& target, CGColorRef color, CGRect rect, bool fast);
+
+    // Does to `row`, the target's row y, what the fill does to that row.
+    void paintRow(size_t y, uint8_t* row) const;
+    // Paints every row of `context`, whose target the plan was made for.
+    void paint(CGContextRef context) const;
+
+private:
+    void paintEntry(const AxisPixel& y, uint8_t* row) const;
+
+    ZVPixelLayout layout_;
+    bool draws_ = false;
+    double rgb_[3] = {0, 0, 0};
+    double alpha_ = 1;
+    std::vector<AxisPixel> xs_;
+    std::vector<AxisPixel> ys_;
+    size_t solidBegin_ = 0; // the wholly covered columns [solidBegin_, solidEnd_) of xs_
+    size_t solidEnd_ = 0;
+    std::vector<uint8_t> solidRow_;
+};
+
+// CGContextDrawImage of a source of sourceWidth × sourceHeight pixels stretched over `rect` of a
+// target. Rows are best painted in order: the resampled values of the two source rows read last
+// are kept, so each source row is read once.
+class DrawRows {
+public:
+    DrawRows(const Target& target, CGRect rect, size_t sourceWidth, size_t sourceHeight,
+             RowSource source, bool fast);
+
+    // As FillRows.
+    void paintRow(size_t y, uint8_t* row);
+    void paint(CGContextRef context);
+
+private:
+    struct Filtered {
+        size_t row = SIZE_MAX;
+        std::vector<uint8_t> scratch;    // the row made, unless the source's own bytes are used
+        const uint8_t* source = nullptr; // the row's bytes, valid while this entry holds it
+        std::vector<double> values;
+    };
+
+    void paintEntry(const AxisPixel& y, uint8_t* row);
+    const std::vector<double>& filtered(size_t sy);
+
+    ZVPixelLayout layout_;
+    bool draws_ = false;
+    bool unscaled_ = false;
+    RowSource source_;
+    size_t sourceWidth_ = 0;
+    std::vector<AxisPixel> xs_;
+    std::vector<AxisPixel> ys_;
+    std::vector<uint8_t> sourceRow_; // the unscaled path's row
+    Filtered cache_[2];
+    size_t next_ = 0;
+    std::vector<double> accumulated_;
 };
 
 // The four channels of the 4-byte pixels of `row` at the taps, each weighted and summed from 0 in
