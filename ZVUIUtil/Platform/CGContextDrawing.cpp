@@ -268,9 +268,9 @@ void drawUnscaledRow(const ZVPixelLayout& layout, const std::vector<AxisPixel>& 
 
 // The entry of `axis` (ascending indices) for destination pixel `index`, or null.
 const AxisPixel* entryAt(const std::vector<AxisPixel>& axis, size_t index) {
-    const auto it = std::lower_bound(
-        axis.begin(), axis.end(), index,
-        [](const AxisPixel& pixel, size_t value) { return pixel.index < value; });
+    const auto it =
+        std::lower_bound(axis.begin(), axis.end(), index,
+                         [](const AxisPixel& pixel, size_t value) { return pixel.index < value; });
     return it != axis.end() && it->index == index ? &*it : nullptr;
 }
 
@@ -471,9 +471,9 @@ void fillRect(CGContextRef context, CGRect rect, bool fast) {
         .paint(context);
 }
 
-void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
+void drawImage(CGContextRef context, CGRect rect, CGImageRef image, int orientation, bool fast) {
     if (!context || !context->data || !image) return;
-    zvdrawing::ImageRows rows(image, 1, context->colorSpace);
+    zvdrawing::ImageRows rows(image, orientation, context->colorSpace);
     zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, rows.width(), rows.height(),
                         rows.source(), fast)
         .paint(context);
@@ -493,7 +493,7 @@ void CGContextFillRect(CGContextRef context, CGRect rect) {
 }
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
-    drawImage(context, rect, image, true);
+    drawImage(context, rect, image, 1, true);
 }
 
 void zvdrawing::fillRectGeneral(CGContextRef context, CGRect rect) {
@@ -501,7 +501,12 @@ void zvdrawing::fillRectGeneral(CGContextRef context, CGRect rect) {
 }
 
 void zvdrawing::drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image) {
-    drawImage(context, rect, image, false);
+    drawImage(context, rect, image, 1, false);
+}
+
+void zvdrawing::drawImageOriented(CGContextRef context, CGRect rect, CGImageRef image,
+                                  int orientation) {
+    drawImage(context, rect, image, orientation, true);
 }
 
 void zvdrawing::sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {

@@ -20,6 +20,10 @@ namespace zvdrawing {
 void fillRectGeneral(CGContextRef context, CGRect rect);
 void drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image);
 
+// CGContextDrawImage of the image turned upright for an EXIF orientation (1 to 8; others are 1):
+// the bytes of drawing ZVImageCreateUpright's copy, without the copy.
+void drawImageOriented(CGContextRef context, CGRect rect, CGImageRef image, int orientation);
+
 // One source pixel that a resampled pixel reads, and its weight.
 struct Tap {
     size_t index;

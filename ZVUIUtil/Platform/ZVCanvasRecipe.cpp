@@ -1,0 +1,86 @@
+#include <ZVUIUtil/Platform/ZVCanvasRecipeInternal.h>
+
+#include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
+#include <ZVUIUtil/Platform/CGContextInternal.h>
+#include <ZVUIUtil/Platform/UIGraphicsInternal.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Ends the image context it began, also when an exception passes.
+class ImageContextScope {
+public:
+    ImageContextScope(CGSize size, bool opaque, CGFloat scale) {
+        UIGraphicsBeginImageContextWithOptions(size, opaque, scale);
+    }
+    ~ImageContextScope() {
+        if (!ended_) UIGraphicsEndImageContext();
+    }
+    // Ends the context, taking its canvas as the image.
+    std::shared_ptr<UIImage> endTakingImage() {
+        ended_ = true;
+        return ZVGraphicsEndImageContextTakingImage();
+    }
+    ImageContextScope(const ImageContextScope&) = delete;
+    ImageContextScope& operator=(const ImageContextScope&) = delete;
+
+private:
+    bool ended_ = false;
+};
+
+// The alpha byte of `count` pixels of the stored order set to 255, as the image of an opaque
+// canvas has it.
+void setOpaque(uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        pixels[i * 4 + 3] = 255;
+}
+
+} // namespace
+
+std::shared_ptr<UIImage> ZVCanvasRecipeCreateImage(const ZVCanvasRecipe& recipe) {
+    ImageContextScope scope(recipe.size, true, recipe.scale);
+    if (recipe.fill) recipe.fill->set();
+    UIRectFill(recipe.fillRect);
+    if (recipe.image) recipe.image->drawInRect(recipe.imageRect, kCGBlendModeNormal, 1.0);
+    return scope.endTakingImage();
+}
+
+bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRect rect) {
+    const CGFloat scale = zvgraphics::usableScale(recipe.scale);
+    size_t width = 0, height = 0;
+    if (!zvgraphics::canvasPixelSize(recipe.size, scale, width, height)) return false;
+    if (!context || !context->data) return true;
+
+    // The canvas as UIGraphicsBeginImageContextWithOptions makes an opaque one.
+    const CFHolder<CGColorSpace> deviceRGB(CGColorSpaceCreateDeviceRGB());
+    const zvdrawing::Target canvas{
+        width, height, kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Big, deviceRGB.get()};
+    const CFHolder<const CGColor> fillColor(recipe.fill ? zvgraphics::createFillColor(*recipe.fill)
+                                                        : nullptr);
+    const zvdrawing::FillRows fill(canvas, fillColor.get(),
+                                   zvgraphics::toPixels(recipe.fillRect, scale), true);
+    std::optional<zvdrawing::ImageRows> imageRows;
+    std::optional<zvdrawing::DrawRows> image;
+    if (recipe.image && recipe.image->CGImage()) {
+        imageRows.emplace(recipe.image->CGImage(),
+                          UIImageOrientationToEXIF(recipe.image->imageOrientation()),
+                          deviceRGB.get());
+        image.emplace(canvas, zvgraphics::toPixels(recipe.imageRect, scale), imageRows->width(),
+                      imageRows->height(), imageRows->source(), true);
+    }
+    // Canvas row y: cleared as the canvas starts, filled, the image drawn over it.
+    const auto canvasRow = [&](size_t y, uint8_t* row) -> const uint8_t* {
+        std::memset(row, 0, width * 4);
+        fill.paintRow(y, row);
+        if (image) image->paintRow(y, row);
+        setOpaque(row, width);
+        return row;
+    };
+    zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, width, height, canvasRow, true)
+        .paint(context);
+    return true;
+}
