@@ -1,5 +1,6 @@
-// The fast paths of CGContextFillRect and CGContextDrawImage against the general arithmetic,
-// byte for byte, over random destinations, formats, colours, images and rectangles.
+// The fast paths of CGContextFillRect and CGContextDrawImage against the general arithmetic, and
+// the oriented draw against drawing an upright copy, byte for byte, over random destinations,
+// formats, colours, images and rectangles.
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 #include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
@@ -131,6 +132,28 @@ TEST(CGContextDrawing, DrawImageFastPathEqualsTheGeneralArithmetic) {
         CGContextDrawImage(pair.fast.get(), rect, image.get());
         zvdrawing::drawImageGeneral(pair.general.get(), rect, image.get());
         ASSERT_EQ(pair.fastBytes, pair.generalBytes) << "round " << round;
+    }
+}
+
+TEST(CGContextDrawing, OrientedDrawEqualsDrawingTheUprightCopy) {
+    Spaces spaces;
+    std::mt19937 random(17);
+    CGColorSpaceRef imageSpaces[] = {spaces.device.get(), spaces.gray.get(), spaces.linear.get(),
+                                     spaces.linearGray.get()};
+    for (int round = 0; round < 3000; ++round) {
+        const CGBitmapInfo info = kFormats[random() % std::size(kFormats)];
+        CGColorSpaceRef target = random() % 4 == 0 ? spaces.linear.get() : spaces.device.get();
+        ContextPair pair(random, target, info);
+        const auto image =
+            randomImage(random, imageSpaces[random() % std::size(imageSpaces)], random() % 2 == 0);
+        const int orientation = static_cast<int>(random() % 10); // 0 and 9 count as 1
+        const CFHolder<CGImage> upright(ZVImageCreateUpright(image.get(), orientation));
+        const CGRect rect = CGRectMake(coordinate(random, -6, 14), coordinate(random, -6, 12),
+                                       coordinate(random, 1, 15), coordinate(random, 1, 13));
+        zvdrawing::drawImageOriented(pair.fast.get(), rect, image.get(), orientation);
+        CGContextDrawImage(pair.general.get(), rect, upright.get());
+        ASSERT_EQ(pair.fastBytes, pair.generalBytes)
+            << "round " << round << ", orientation " << orientation;
     }
 }
 
