@@ -274,6 +274,55 @@ const AxisPixel* entryAt(const std::vector<AxisPixel>& axis, size_t index) {
     return it != axis.end() && it->index == index ? &*it : nullptr;
 }
 
+// Whether a pixel is wholly covered and reads one source pixel whole.
+bool isUnit(const AxisPixel& p) {
+    return p.coverage == 1.0 && p.taps.size() == 1 && p.taps[0].weight == 1.0;
+}
+
+// Whether a pixel is wholly covered and reads two neighbouring source pixels by halves: a source
+// at its own size shifted by half a pixel.
+bool isHalf(const AxisPixel& p) {
+    return p.coverage == 1.0 && p.taps.size() == 2 && p.taps[0].weight == 0.5 &&
+           p.taps[1].weight == 0.5 && p.taps[1].index == p.taps[0].index + 1;
+}
+
+// Composites the halves of `count` pairs of source pixels, a[i] and b[i], over out[i]: what
+// resampling gives a half-shifted pixel (0 + a / 2 + b / 2 per channel, exact, times coverage 1).
+// Two opaque pixels give (a + b + 1) / 2 rounded down and alpha 255 whatever lies beneath, as
+// compositing an opaque colour does; four such pixels at a time where the target keeps the
+// stored order.
+void averagePairs(const ZVPixelLayout& layout, const uint8_t* a, const uint8_t* b, uint8_t* out,
+                  size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3) {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+            const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+            const __m128i both = _mm_and_si128(_mm_and_si128(pa, pb), alpha);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alpha)) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_avg_epu8(pa, pb));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint8_t* p = a + i * 4;
+        const uint8_t* q = b + i * 4;
+        uint8_t* o = out + i * 4;
+        if (p[3] == 255 && q[3] == 255) {
+            o[layout.red] = static_cast<uint8_t>((p[0] + q[0] + 1) >> 1);
+            o[layout.green] = static_cast<uint8_t>((p[1] + q[1] + 1) >> 1);
+            o[layout.blue] = static_cast<uint8_t>((p[2] + q[2] + 1) >> 1);
+            o[layout.alpha] = 255;
+        } else {
+            compositeOver(o, layout, (0.5 * p[0] + 0.5 * q[0]) * 1.0,
+                          (0.5 * p[1] + 0.5 * q[1]) * 1.0, (0.5 * p[2] + 0.5 * q[2]) * 1.0,
+                          (0.5 * p[3] + 0.5 * q[3]) * 1.0);
+        }
+    }
+}
+
 } // namespace
 
 zvdrawing::Target zvdrawing::targetOf(CGContextRef context) {
@@ -402,27 +451,53 @@ zvdrawing::DrawRows::DrawRows(const Target& target, CGRect rect, size_t sourceWi
     if (xs_.empty() || ys_.empty()) return;
     draws_ = true;
     unscaled_ = fast && isUnitAxis(xs_) && isUnitAxis(ys_);
-    if (unscaled_)
+    if (unscaled_) {
         sourceRow_.resize(sourceWidth * 4);
-    else
-        accumulated_.resize(xs_.size() * 4);
+        return;
+    }
+    accumulated_.resize(xs_.size() * 4);
+    if (!fast) return;
+    halfRows_ = isUnitAxis(xs_);
+    // The longest run of half-shifted columns reading consecutive source pixels.
+    for (size_t i = 0; i < xs_.size();) {
+        size_t end = i;
+        while (end < xs_.size() && isHalf(xs_[end]) &&
+               xs_[end].taps[0].index == xs_[i].taps[0].index + (end - i) &&
+               xs_[end].index == xs_[i].index + (end - i))
+            ++end;
+        if (end - i > halfEnd_ - halfBegin_) {
+            halfBegin_ = i;
+            halfEnd_ = end;
+        }
+        i = std::max(end, i + 1);
+    }
 }
 
-// Horizontally resampled source rows, the two most recent kept. A row whose bytes equal those of
-// the row made last has its values (the same arithmetic on the same bytes): the even margins of a
-// square version cost a comparison a row.
-const std::vector<double>& zvdrawing::DrawRows::filtered(size_t sy) {
-    for (const Filtered& f : cache_)
-        if (f.row == sy) return f.values;
+// The two source rows read last are kept, the one read longest ago made again first. A row whose
+// bytes equal those of the other kept row takes its values (the same arithmetic on the same
+// bytes): the even margins of a square version cost a comparison a row.
+zvdrawing::DrawRows::Filtered& zvdrawing::DrawRows::sourceRow(size_t sy) {
+    for (size_t i = 0; i < 2; ++i)
+        if (cache_[i].row == sy) {
+            next_ = 1 - i;
+            return cache_[i];
+        }
     Filtered& f = cache_[next_];
-    const Filtered& last = cache_[1 - next_];
     next_ = 1 - next_;
-    const size_t rowBytes = sourceWidth_ * 4;
-    f.scratch.resize(rowBytes);
+    f.scratch.resize(sourceWidth_ * 4);
     f.source = source_(sy, f.scratch.data());
     f.row = sy;
-    if (last.source && std::memcmp(f.source, last.source, rowBytes) == 0) {
-        f.values = last.values;
+    f.hasValues = false;
+    return f;
+}
+
+const std::vector<double>& zvdrawing::DrawRows::filtered(size_t sy) {
+    Filtered& f = sourceRow(sy);
+    if (f.hasValues) return f.values;
+    const Filtered& other = &f == &cache_[0] ? cache_[1] : cache_[0];
+    f.hasValues = true;
+    if (other.hasValues && std::memcmp(f.source, other.source, sourceWidth_ * 4) == 0) {
+        f.values = other.values;
         return f.values;
     }
     const size_t n = xs_.size();
@@ -437,6 +512,14 @@ void zvdrawing::DrawRows::paintEntry(const AxisPixel& y, uint8_t* row) {
         drawUnscaledRow(layout_, xs_, source_(y.taps[0].index, sourceRow_.data()), row);
         return;
     }
+    if (halfRows_ && isHalf(y)) {
+        paintHalfRows(y, row);
+        return;
+    }
+    if (halfEnd_ > halfBegin_ && isUnit(y)) {
+        paintHalfColumns(y, row);
+        return;
+    }
     const size_t n = xs_.size();
     std::fill(accumulated_.begin(), accumulated_.end(), 0.0);
     for (const Tap& tap : y.taps) {
@@ -449,6 +532,35 @@ void zvdrawing::DrawRows::paintEntry(const AxisPixel& y, uint8_t* row) {
         const double* s = &accumulated_[i * 4];
         compositeOver(row + xs_[i].index * 4, layout_, s[0] * coverage, s[1] * coverage,
                       s[2] * coverage, s[3] * coverage);
+    }
+}
+
+// Every column reads one source pixel whole; the row reads two source rows by halves.
+void zvdrawing::DrawRows::paintHalfRows(const AxisPixel& y, uint8_t* row) {
+    const uint8_t* a = sourceRow(y.taps[0].index).source;
+    const uint8_t* b = sourceRow(y.taps[1].index).source;
+    const size_t first = xs_[0].taps[0].index;
+    averagePairs(layout_, a + first * 4, b + first * 4, row + xs_[0].index * 4, xs_.size());
+}
+
+// The row reads one source row whole; the columns of the half run read two source pixels by
+// halves, the others take the general arithmetic.
+void zvdrawing::DrawRows::paintHalfColumns(const AxisPixel& y, uint8_t* row) {
+    const uint8_t* source = sourceRow(y.taps[0].index).source;
+    const double weight = y.taps[0].weight;
+    for (size_t i = 0; i < xs_.size(); ++i) {
+        if (i == halfBegin_) {
+            const uint8_t* p = source + xs_[i].taps[0].index * 4;
+            averagePairs(layout_, p, p + 4, row + xs_[i].index * 4, halfEnd_ - halfBegin_);
+            i = halfEnd_ - 1;
+            continue;
+        }
+        double v[4];
+        sumTaps(xs_[i].taps, source, v);
+        const double coverage = xs_[i].coverage * y.coverage;
+        compositeOver(row + xs_[i].index * 4, layout_, (0.0 + weight * v[0]) * coverage,
+                      (0.0 + weight * v[1]) * coverage, (0.0 + weight * v[2]) * coverage,
+                      (0.0 + weight * v[3]) * coverage);
     }
 }
 

@@ -121,15 +121,25 @@ private:
         size_t row = SIZE_MAX;
         std::vector<uint8_t> scratch;    // the row made, unless the source's own bytes are used
         const uint8_t* source = nullptr; // the row's bytes, valid while this entry holds it
-        std::vector<double> values;
+        bool hasValues = false;
+        std::vector<double> values; // the row resampled horizontally, once asked for
     };
 
     void paintEntry(const AxisPixel& y, uint8_t* row);
+    void paintHalfRows(const AxisPixel& y, uint8_t* row);
+    void paintHalfColumns(const AxisPixel& y, uint8_t* row);
+    Filtered& sourceRow(size_t sy);
     const std::vector<double>& filtered(size_t sy);
 
     ZVPixelLayout layout_;
     bool draws_ = false;
     bool unscaled_ = false;
+    // Fast forms of the arithmetic for a source at its own size shifted by half a pixel: rows
+    // that read two source rows by halves when every column reads one source pixel whole, and
+    // the columns [halfBegin_, halfEnd_) that read two source pixels by halves.
+    bool halfRows_ = false;
+    size_t halfBegin_ = 0;
+    size_t halfEnd_ = 0;
     RowSource source_;
     size_t sourceWidth_ = 0;
     std::vector<AxisPixel> xs_;

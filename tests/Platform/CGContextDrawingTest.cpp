@@ -52,7 +52,8 @@ struct ContextPair {
     }
 };
 
-// A rectangle mostly on whole pixels (the fast case), sometimes off the grid or past the edges.
+// A rectangle mostly on whole or half pixels (the fast cases), sometimes off the grid or past the
+// edges.
 double coordinate(std::mt19937& random, int low, int high) {
     const double whole = low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
     switch (random() % 4) {
@@ -60,6 +61,8 @@ double coordinate(std::mt19937& random, int low, int high) {
         return whole + static_cast<double>(random() % 1000) / 1000.0;
     case 1:
         return whole + 1e-12;
+    case 2:
+        return whole + 0.5;
     default:
         return whole;
     }
@@ -67,7 +70,8 @@ double coordinate(std::mt19937& random, int low, int high) {
 
 CFHolder<CGImage> randomImage(std::mt19937& random, CGColorSpaceRef space, bool opaque) {
     const size_t channels = CGColorSpaceGetNumberOfComponents(space);
-    const size_t w = 1 + random() % 9, h = 1 + random() % 9;
+    const size_t most = random() % 4 == 0 ? 24 : 9;
+    const size_t w = 1 + random() % most, h = 1 + random() % most;
     Bytes pixels(w * h * (channels + 1));
     for (size_t i = 0; i < w * h; ++i) {
         uint8_t* p = &pixels[i * (channels + 1)];
