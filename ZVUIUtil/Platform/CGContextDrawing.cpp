@@ -432,6 +432,11 @@ void zvdrawing::FillRows::paintRow(size_t y, uint8_t* row) const {
     if (const AxisPixel* entry = entryAt(ys_, y)) paintEntry(*entry, row);
 }
 
+bool zvdrawing::FillRows::coversRowWholly(size_t y) const {
+    const AxisPixel* entry = draws_ ? entryAt(ys_, y) : nullptr;
+    return entry && entry->coverage == 1.0;
+}
+
 void zvdrawing::FillRows::paint(CGContextRef context) const {
     if (!draws_) return;
     for (const AxisPixel& y : ys_)

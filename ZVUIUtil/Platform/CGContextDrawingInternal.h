@@ -87,6 +87,8 @@ public:
 
     // Does to `row`, the target's row y, what the fill does to that row.
     void paintRow(size_t y, uint8_t* row) const;
+    // Whether the fill covers row y wholly: all such rows are painted alike.
+    bool coversRowWholly(size_t y) const;
     // Paints every row of `context`, whose target the plan was made for.
     void paint(CGContextRef context) const;
 

@@ -32,11 +32,19 @@ private:
     bool ended_ = false;
 };
 
-// The alpha byte of `count` pixels of the stored order set to 255, as the image of an opaque
-// canvas has it.
+// The alpha byte of `count` pixels of the stored order set to 255, two pixels a word.
 void setOpaque(uint8_t* pixels, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        pixels[i * 4 + 3] = 255;
+    constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t mask = 0;
+    std::memcpy(&mask, maskBytes, 8);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        uint64_t word = 0;
+        std::memcpy(&word, pixels + i * 4, 8);
+        word |= mask;
+        std::memcpy(pixels + i * 4, &word, 8);
+    }
+    if (i < count) pixels[i * 4 + 3] = 255;
 }
 
 } // namespace
@@ -72,12 +80,22 @@ bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRe
         image.emplace(canvas, zvgraphics::toPixels(recipe.imageRect, scale), imageRows->width(),
                       imageRows->height(), imageRows->source(), true);
     }
-    // Canvas row y: cleared as the canvas starts, filled, the image drawn over it.
+    // Canvas row y: cleared as the canvas starts, filled, the image drawn over it. The canvas has
+    // no alpha: drawing writes 255 to the alpha byte of every pixel it touches and reads none, so
+    // that setting them all first gives what the image of the canvas has. The rows the fill
+    // covers wholly start alike.
+    std::vector<uint8_t> background;
     const auto canvasRow = [&](size_t y, uint8_t* row) -> const uint8_t* {
-        std::memset(row, 0, width * 4);
-        fill.paintRow(y, row);
+        const bool wholly = fill.coversRowWholly(y);
+        if (wholly && !background.empty()) {
+            std::memcpy(row, background.data(), background.size());
+        } else {
+            std::memset(row, 0, width * 4);
+            setOpaque(row, width);
+            fill.paintRow(y, row);
+            if (wholly) background.assign(row, row + width * 4);
+        }
         if (image) image->paintRow(y, row);
-        setOpaque(row, width);
         return row;
     };
     zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, width, height, canvasRow, true)
