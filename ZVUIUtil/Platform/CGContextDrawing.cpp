@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(ZVUI_DRAWING_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -505,10 +508,8 @@ const std::vector<double>& zvdrawing::DrawRows::filtered(size_t sy) {
         f.values = other.values;
         return f.values;
     }
-    const size_t n = xs_.size();
-    f.values.resize(n * 4);
-    for (size_t i = 0; i < n; ++i)
-        sumTaps(xs_[i].taps, f.source, &f.values[i * 4]);
+    f.values.resize(xs_.size() * 4);
+    sumColumns(xs_, f.source, f.values.data());
     return f.values;
 }
 
@@ -652,5 +653,68 @@ void zvdrawing::sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, do
     }
     _mm_storeu_pd(out, sum01);
     _mm_storeu_pd(out + 2, sum23);
+}
+#endif
+
+void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const uint8_t* row, double* out) {
+#if defined(ZVUI_DRAWING_AVX2)
+    static const bool avx2 = hasAVX2();
+    if (avx2) {
+        sumColumnsAVX2(axis, row, out);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < axis.size(); ++i)
+        sumTaps(axis[i].taps, row, out + i * 4);
+}
+
+#if defined(ZVUI_DRAWING_AVX2)
+bool zvdrawing::hasAVX2() {
+    return __builtin_cpu_supports("avx2");
+}
+
+namespace {
+
+// A tap's weight times its pixel's four channels.
+__attribute__((target("avx2"))) inline __m256d tapProduct(const Tap& tap, const uint8_t* row) {
+    int bytes = 0;
+    std::memcpy(&bytes, row + tap.index * 4, 4);
+    const __m256d channels = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+    return _mm256_mul_pd(_mm256_set1_pd(tap.weight), channels);
+}
+
+} // namespace
+
+// Four pixels' sums side by side, so that four chains of additions overlap; each pixel's own
+// additions keep their order.
+__attribute__((target("avx2"))) void zvdrawing::sumColumnsAVX2(const std::vector<AxisPixel>& axis,
+                                                               const uint8_t* row, double* out) {
+    size_t i = 0;
+    for (; i + 4 <= axis.size(); i += 4) {
+        const std::vector<Tap>* taps[4] = {&axis[i].taps, &axis[i + 1].taps, &axis[i + 2].taps,
+                                           &axis[i + 3].taps};
+        __m256d sums[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
+                           _mm256_setzero_pd()};
+        size_t common = taps[0]->size();
+        for (const std::vector<Tap>* t : taps)
+            common = std::min(common, t->size());
+        for (size_t k = 0; k < common; ++k) {
+            sums[0] = _mm256_add_pd(sums[0], tapProduct((*taps[0])[k], row));
+            sums[1] = _mm256_add_pd(sums[1], tapProduct((*taps[1])[k], row));
+            sums[2] = _mm256_add_pd(sums[2], tapProduct((*taps[2])[k], row));
+            sums[3] = _mm256_add_pd(sums[3], tapProduct((*taps[3])[k], row));
+        }
+        for (size_t j = 0; j < 4; ++j) {
+            for (size_t k = common; k < taps[j]->size(); ++k)
+                sums[j] = _mm256_add_pd(sums[j], tapProduct((*taps[j])[k], row));
+            _mm256_storeu_pd(out + (i + j) * 4, sums[j]);
+        }
+    }
+    for (; i < axis.size(); ++i) {
+        __m256d sum = _mm256_setzero_pd();
+        for (const Tap& tap : axis[i].taps)
+            sum = _mm256_add_pd(sum, tapProduct(tap, row));
+        _mm256_storeu_pd(out + i * 4, sum);
+    }
 }
 #endif

@@ -161,4 +161,15 @@ void sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[
 void sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, double out[4]);
 #endif
 
+// The taps of each pixel of `axis` summed as sumTapsScalar sums them, into out[4 i .. 4 i + 3]:
+// with AVX2 where the processor has it, else as CGContextDrawImage sums one pixel.
+void sumColumns(const std::vector<AxisPixel>& axis, const uint8_t* row, double* out);
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVUI_DRAWING_AVX2 1
+bool hasAVX2();
+// Four pixels at a time, each pixel's multiplications and additions rounding as the scalar
+// ones do, in the same order.
+void sumColumnsAVX2(const std::vector<AxisPixel>& axis, const uint8_t* row, double* out);
+#endif
+
 } // namespace zvdrawing

@@ -190,4 +190,31 @@ TEST(CGContextDrawing, SSE2SumsEqualTheScalarSums) {
 }
 #endif
 
+#if defined(ZVUI_DRAWING_AVX2)
+TEST(CGContextDrawing, AVX2ColumnSumsEqualTheScalarSums) {
+    if (!zvdrawing::hasAVX2()) GTEST_SKIP() << "the processor has no AVX2";
+    std::mt19937 random(19);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 1000; ++round) {
+        const size_t width = 1 + random() % 400;
+        Bytes row(width * 4);
+        for (uint8_t& byte : row)
+            byte = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
+        // Up to 30 pixels, each with its own number of taps (up to 300), so that the pixels
+        // summed side by side run out of taps at different times.
+        std::vector<zvdrawing::AxisPixel> axis(1 + random() % 30);
+        for (zvdrawing::AxisPixel& pixel : axis) {
+            pixel.taps.resize(random() % 8 == 0 ? random() % 300 : random() % 5);
+            for (zvdrawing::Tap& tap : pixel.taps)
+                tap = {random() % width, random() % 8 == 0 ? 1.0 : unit(random) / 3.0};
+        }
+        std::vector<double> scalar(axis.size() * 4, -1), avx2(axis.size() * 4, -2);
+        for (size_t i = 0; i < axis.size(); ++i)
+            zvdrawing::sumTapsScalar(axis[i].taps, row.data(), &scalar[i * 4]);
+        zvdrawing::sumColumnsAVX2(axis, row.data(), avx2.data());
+        ASSERT_EQ(avx2, scalar) << "round " << round;
+    }
+}
+#endif
+
 } // namespace
