@@ -243,12 +243,16 @@ size_t opaqueRunEnd(const uint8_t* pixels, size_t begin, size_t n) {
 // pixel replaces the destination, its channels in the target's order: runs of them are copied as
 // they stand when the target keeps the stored order.
 void drawUnscaledRow(const ZVPixelLayout& layout, const std::vector<AxisPixel>& xs,
-                     const uint8_t* source, uint8_t* row) {
+                     const uint8_t* source, uint8_t* row, bool opaque) {
     const size_t n = xs.size();
     const bool storedOrder =
         layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
     source += xs[0].taps[0].index * 4;
     uint8_t* out = row + xs[0].index * 4;
+    if (opaque && storedOrder) {
+        std::memcpy(out, source, n * 4);
+        return;
+    }
     for (size_t i = 0; i < n;) {
         const uint8_t* p = source + i * 4;
         uint8_t* q = out + i * 4;
@@ -343,6 +347,10 @@ zvdrawing::ImageRows::ImageRows(CGImageRef image, int orientation, CGColorSpaceR
 }
 
 zvdrawing::ImageRows::~ImageRows() = default;
+
+bool zvdrawing::ImageRows::opaque() const {
+    return image_->opaque;
+}
 
 const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
     const size_t w = image_->width, h = image_->height, pixelSize = image_->pixelSize();
@@ -447,8 +455,8 @@ void zvdrawing::FillRows::paint(CGContextRef context) const {
 }
 
 zvdrawing::DrawRows::DrawRows(const Target& target, CGRect rect, size_t sourceWidth,
-                              size_t sourceHeight, RowSource source, bool fast)
-    : source_(std::move(source)), sourceWidth_(sourceWidth) {
+                              size_t sourceHeight, RowSource source, bool fast, bool opaque)
+    : opaque_(opaque), source_(std::move(source)), sourceWidth_(sourceWidth) {
     if (!ZVPixelLayoutFor(target.bitmapInfo, layout_)) return;
     if (CGColorSpaceGetModel(target.colorSpace) != kCGColorSpaceModelRGB) return;
     if (sourceWidth == 0 || sourceHeight == 0) return;
@@ -464,6 +472,14 @@ zvdrawing::DrawRows::DrawRows(const Target& target, CGRect rect, size_t sourceWi
         return;
     }
     accumulated_.resize(xs_.size() * 4);
+    for (const AxisPixel& x : xs_) {
+        size_t lo = SIZE_MAX, hi = 0;
+        for (const Tap& tap : x.taps) {
+            lo = std::min(lo, tap.index);
+            hi = std::max(hi, tap.index);
+        }
+        spans_.emplace_back(lo, hi);
+    }
     if (!fast) return;
     halfRows_ = isUnitAxis(xs_);
     // The longest run of half-shifted columns reading consecutive source pixels.
@@ -508,14 +524,25 @@ const std::vector<double>& zvdrawing::DrawRows::filtered(size_t sy) {
         f.values = other.values;
         return f.values;
     }
+    // Pixels whose source pixels are the same in the other row take its values; the others are
+    // summed.
     f.values.resize(xs_.size() * 4);
-    sumColumns(xs_, f.source, f.values.data());
+    columns_.clear();
+    for (size_t i = 0; i < xs_.size(); ++i) {
+        const auto [lo, hi] = spans_[i];
+        if (other.hasValues && lo <= hi &&
+            std::memcmp(f.source + lo * 4, other.source + lo * 4, (hi - lo + 1) * 4) == 0)
+            std::copy_n(&other.values[i * 4], 4, &f.values[i * 4]);
+        else
+            columns_.push_back(i);
+    }
+    sumColumns(xs_, columns_, f.source, f.values.data());
     return f.values;
 }
 
 void zvdrawing::DrawRows::paintEntry(const AxisPixel& y, uint8_t* row) {
     if (unscaled_) {
-        drawUnscaledRow(layout_, xs_, source_(y.taps[0].index, sourceRow_.data()), row);
+        drawUnscaledRow(layout_, xs_, source_(y.taps[0].index, sourceRow_.data()), row, opaque_);
         return;
     }
     if (halfRows_ && isHalf(y)) {
@@ -570,6 +597,15 @@ void zvdrawing::DrawRows::paintHalfColumns(const AxisPixel& y, uint8_t* row) {
     }
 }
 
+const uint8_t* zvdrawing::DrawRows::rowCopied(size_t y, size_t width, uint8_t* scratch) {
+    if (!draws_ || !unscaled_ || !opaque_ || layout_.red != 0 || layout_.green != 1 ||
+        layout_.blue != 2 || layout_.alpha != 3 || xs_[0].index != 0 || xs_.size() != width)
+        return nullptr;
+    const AxisPixel* entry = entryAt(ys_, y);
+    if (!entry) return nullptr;
+    return source_(entry->taps[0].index, scratch) + xs_[0].taps[0].index * 4;
+}
+
 void zvdrawing::DrawRows::paintRow(size_t y, uint8_t* row) {
     if (!draws_) return;
     if (const AxisPixel* entry = entryAt(ys_, y)) paintEntry(*entry, row);
@@ -593,7 +629,7 @@ void drawImage(CGContextRef context, CGRect rect, CGImageRef image, int orientat
     if (!context || !context->data || !image) return;
     zvdrawing::ImageRows rows(image, orientation, context->colorSpace);
     zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, rows.width(), rows.height(),
-                        rows.source(), fast)
+                        rows.source(), fast, fast && rows.opaque())
         .paint(context);
 }
 
@@ -656,15 +692,16 @@ void zvdrawing::sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, do
 }
 #endif
 
-void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const uint8_t* row, double* out) {
+void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const std::vector<size_t>& columns,
+                           const uint8_t* row, double* out) {
 #if defined(ZVUI_DRAWING_AVX2)
     static const bool avx2 = hasAVX2();
     if (avx2) {
-        sumColumnsAVX2(axis, row, out);
+        sumColumnsAVX2(axis, columns, row, out);
         return;
     }
 #endif
-    for (size_t i = 0; i < axis.size(); ++i)
+    for (const size_t i : columns)
         sumTaps(axis[i].taps, row, out + i * 4);
 }
 
@@ -688,11 +725,12 @@ __attribute__((target("avx2"))) inline __m256d tapProduct(const Tap& tap, const 
 // Four pixels' sums side by side, so that four chains of additions overlap; each pixel's own
 // additions keep their order.
 __attribute__((target("avx2"))) void zvdrawing::sumColumnsAVX2(const std::vector<AxisPixel>& axis,
+                                                               const std::vector<size_t>& columns,
                                                                const uint8_t* row, double* out) {
-    size_t i = 0;
-    for (; i + 4 <= axis.size(); i += 4) {
-        const std::vector<Tap>* taps[4] = {&axis[i].taps, &axis[i + 1].taps, &axis[i + 2].taps,
-                                           &axis[i + 3].taps};
+    size_t j = 0;
+    for (; j + 4 <= columns.size(); j += 4) {
+        const std::vector<Tap>* taps[4] = {&axis[columns[j]].taps, &axis[columns[j + 1]].taps,
+                                           &axis[columns[j + 2]].taps, &axis[columns[j + 3]].taps};
         __m256d sums[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
                            _mm256_setzero_pd()};
         size_t common = taps[0]->size();
@@ -704,17 +742,17 @@ __attribute__((target("avx2"))) void zvdrawing::sumColumnsAVX2(const std::vector
             sums[2] = _mm256_add_pd(sums[2], tapProduct((*taps[2])[k], row));
             sums[3] = _mm256_add_pd(sums[3], tapProduct((*taps[3])[k], row));
         }
-        for (size_t j = 0; j < 4; ++j) {
-            for (size_t k = common; k < taps[j]->size(); ++k)
-                sums[j] = _mm256_add_pd(sums[j], tapProduct((*taps[j])[k], row));
-            _mm256_storeu_pd(out + (i + j) * 4, sums[j]);
+        for (size_t c = 0; c < 4; ++c) {
+            for (size_t k = common; k < taps[c]->size(); ++k)
+                sums[c] = _mm256_add_pd(sums[c], tapProduct((*taps[c])[k], row));
+            _mm256_storeu_pd(out + columns[j + c] * 4, sums[c]);
         }
     }
-    for (; i < axis.size(); ++i) {
+    for (; j < columns.size(); ++j) {
         __m256d sum = _mm256_setzero_pd();
-        for (const Tap& tap : axis[i].taps)
+        for (const Tap& tap : axis[columns[j]].taps)
             sum = _mm256_add_pd(sum, tapProduct(tap, row));
-        _mm256_storeu_pd(out + i * 4, sum);
+        _mm256_storeu_pd(out + columns[j] * 4, sum);
     }
 }
 #endif

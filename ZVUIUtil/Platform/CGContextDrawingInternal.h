@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The drawing routines as plans made once for a destination and painted a row at a time, so
@@ -64,6 +65,8 @@ public:
 
     size_t width() const { return width_; }
     size_t height() const { return height_; }
+    // Whether every pixel has alpha 255.
+    bool opaque() const;
     // Row y of the upright image, as a RowSource gives it.
     const uint8_t* row(size_t y, uint8_t* scratch);
     RowSource source() {
@@ -111,12 +114,17 @@ private:
 // are kept, so each source row is read once.
 class DrawRows {
 public:
+    // `opaque`: every source pixel has alpha 255.
     DrawRows(const Target& target, CGRect rect, size_t sourceWidth, size_t sourceHeight,
-             RowSource source, bool fast);
+             RowSource source, bool fast, bool opaque = false);
 
     // As FillRows.
     void paintRow(size_t y, uint8_t* row);
     void paint(CGContextRef context);
+    // Where painting row y makes the whole row of a target of `width` pixels in the stored
+    // order (red, green, blue, alpha) a copy of an opaque source row: that source row (`scratch`
+    // as the RowSource takes it), whatever lay beneath. Else null, and nothing is done.
+    const uint8_t* rowCopied(size_t y, size_t width, uint8_t* scratch);
 
 private:
     struct Filtered {
@@ -136,6 +144,7 @@ private:
     ZVPixelLayout layout_;
     bool draws_ = false;
     bool unscaled_ = false;
+    bool opaque_ = false;
     // Fast forms of the arithmetic for a source at its own size shifted by half a pixel: rows
     // that read two source rows by halves when every column reads one source pixel whole, and
     // the columns [halfBegin_, halfEnd_) that read two source pixels by halves.
@@ -150,6 +159,9 @@ private:
     Filtered cache_[2];
     size_t next_ = 0;
     std::vector<double> accumulated_;
+    // For each pixel of xs_, the first and the last source pixel it reads.
+    std::vector<std::pair<size_t, size_t>> spans_;
+    std::vector<size_t> columns_; // the pixels of xs_ whose sums are being made
 };
 
 // The four channels of the 4-byte pixels of `row` at the taps, each weighted and summed from 0 in
@@ -161,15 +173,18 @@ void sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[
 void sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, double out[4]);
 #endif
 
-// The taps of each pixel of `axis` summed as sumTapsScalar sums them, into out[4 i .. 4 i + 3]:
-// with AVX2 where the processor has it, else as CGContextDrawImage sums one pixel.
-void sumColumns(const std::vector<AxisPixel>& axis, const uint8_t* row, double* out);
+// The taps of the pixels axis[i] for i in `columns` summed as sumTapsScalar sums them, into
+// out[4 i .. 4 i + 3]: with AVX2 where the processor has it, else as CGContextDrawImage sums one
+// pixel.
+void sumColumns(const std::vector<AxisPixel>& axis, const std::vector<size_t>& columns,
+                const uint8_t* row, double* out);
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZVUI_DRAWING_AVX2 1
 bool hasAVX2();
 // Four pixels at a time, each pixel's multiplications and additions rounding as the scalar
 // ones do, in the same order.
-void sumColumnsAVX2(const std::vector<AxisPixel>& axis, const uint8_t* row, double* out);
+void sumColumnsAVX2(const std::vector<AxisPixel>& axis, const std::vector<size_t>& columns,
+                    const uint8_t* row, double* out);
 #endif
 
 } // namespace zvdrawing

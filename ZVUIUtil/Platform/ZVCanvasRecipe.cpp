@@ -78,14 +78,16 @@ bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRe
                           UIImageOrientationToEXIF(recipe.image->imageOrientation()),
                           deviceRGB.get());
         image.emplace(canvas, zvgraphics::toPixels(recipe.imageRect, scale), imageRows->width(),
-                      imageRows->height(), imageRows->source(), true);
+                      imageRows->height(), imageRows->source(), true, imageRows->opaque());
     }
     // Canvas row y: cleared as the canvas starts, filled, the image drawn over it. The canvas has
     // no alpha: drawing writes 255 to the alpha byte of every pixel it touches and reads none, so
     // that setting them all first gives what the image of the canvas has. The rows the fill
-    // covers wholly start alike.
+    // covers wholly start alike; a row the image copies whole is the image's row.
     std::vector<uint8_t> background;
     const auto canvasRow = [&](size_t y, uint8_t* row) -> const uint8_t* {
+        if (image)
+            if (const uint8_t* copied = image->rowCopied(y, width, row)) return copied;
         const bool wholly = fill.coversRowWholly(y);
         if (wholly && !background.empty()) {
             std::memcpy(row, background.data(), background.size());

@@ -208,10 +208,15 @@ TEST(CGContextDrawing, AVX2ColumnSumsEqualTheScalarSums) {
             for (zvdrawing::Tap& tap : pixel.taps)
                 tap = {random() % width, random() % 8 == 0 ? 1.0 : unit(random) / 3.0};
         }
-        std::vector<double> scalar(axis.size() * 4, -1), avx2(axis.size() * 4, -2);
-        for (size_t i = 0; i < axis.size(); ++i)
+        // Some pixels left out, as the resampler leaves out those it already has.
+        std::vector<size_t> columns;
+        std::vector<double> scalar(axis.size() * 4, -1), avx2(axis.size() * 4, -1);
+        for (size_t i = 0; i < axis.size(); ++i) {
+            if (random() % 5 == 0) continue;
+            columns.push_back(i);
             zvdrawing::sumTapsScalar(axis[i].taps, row.data(), &scalar[i * 4]);
-        zvdrawing::sumColumnsAVX2(axis, row.data(), avx2.data());
+        }
+        zvdrawing::sumColumnsAVX2(axis, columns, row.data(), avx2.data());
         ASSERT_EQ(avx2, scalar) << "round " << round;
     }
 }
