@@ -479,6 +479,7 @@ zvdrawing::DrawRows::DrawRows(const Target& target, CGRect rect, size_t sourceWi
             hi = std::max(hi, tap.index);
         }
         spans_.emplace_back(lo, hi);
+        runs_.push_back(tapRunOf(x.taps));
     }
     if (!fast) return;
     halfRows_ = isUnitAxis(xs_);
@@ -536,7 +537,7 @@ const std::vector<double>& zvdrawing::DrawRows::filtered(size_t sy) {
         else
             columns_.push_back(i);
     }
-    sumColumns(xs_, columns_, f.source, f.values.data());
+    sumColumns(xs_, runs_, columns_, f.source, f.values.data());
     return f.values;
 }
 
@@ -692,12 +693,28 @@ void zvdrawing::sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, do
 }
 #endif
 
-void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const std::vector<size_t>& columns,
-                           const uint8_t* row, double* out) {
+zvdrawing::TapRun zvdrawing::tapRunOf(const std::vector<Tap>& taps) {
+    TapRun run;
+    if (taps.size() < 2) return run;
+    for (size_t k = 0; k < taps.size(); ++k) {
+        if (taps[k].index != taps[0].index + k) return run;
+        if (k > 1 && k + 1 < taps.size() && taps[k].weight != taps[1].weight) return run;
+    }
+    run.isRun = true;
+    run.first = taps[0].index;
+    run.count = taps.size();
+    run.firstWeight = taps[0].weight;
+    run.interiorWeight = taps.size() > 2 ? taps[1].weight : 0.0;
+    run.lastWeight = taps.back().weight;
+    return run;
+}
+
+void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
+                           const std::vector<size_t>& columns, const uint8_t* row, double* out) {
 #if defined(ZVUI_DRAWING_AVX2)
     static const bool avx2 = hasAVX2();
     if (avx2) {
-        sumColumnsAVX2(axis, columns, row, out);
+        sumColumnsAVX2(axis, runs, columns, row, out);
         return;
     }
 #endif
@@ -712,47 +729,79 @@ bool zvdrawing::hasAVX2() {
 
 namespace {
 
-// A tap's weight times its pixel's four channels.
-__attribute__((target("avx2"))) inline __m256d tapProduct(const Tap& tap, const uint8_t* row) {
+// A weight times the four channels of one pixel.
+__attribute__((target("avx2"))) inline __m256d times(__m256d weight, const uint8_t* pixel) {
     int bytes = 0;
-    std::memcpy(&bytes, row + tap.index * 4, 4);
-    const __m256d channels = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
-    return _mm256_mul_pd(_mm256_set1_pd(tap.weight), channels);
+    std::memcpy(&bytes, pixel, 4);
+    return _mm256_mul_pd(weight, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes))));
+}
+
+__attribute__((target("avx2"))) inline __m256d tapProduct(const Tap& tap, const uint8_t* row) {
+    return times(_mm256_set1_pd(tap.weight), row + tap.index * 4);
+}
+
+__attribute__((target("avx2"))) inline __m256d sumTaps(const std::vector<Tap>& taps,
+                                                       const uint8_t* row) {
+    __m256d sum = _mm256_setzero_pd();
+    for (const Tap& tap : taps)
+        sum = _mm256_add_pd(sum, tapProduct(tap, row));
+    return sum;
+}
+
+// Four runs side by side, so that four chains of additions overlap: each the first tap, the
+// interior taps in order, the last tap.
+__attribute__((target("avx2"))) void sumRuns(const zvdrawing::TapRun* const runs[4],
+                                             const uint8_t* row, __m256d sums[4]) {
+    __m256d interior[4];
+    const uint8_t* pixels[4];
+    size_t common = SIZE_MAX;
+    for (size_t c = 0; c < 4; ++c) {
+        pixels[c] = row + runs[c]->first * 4;
+        sums[c] = _mm256_add_pd(_mm256_setzero_pd(),
+                                times(_mm256_set1_pd(runs[c]->firstWeight), pixels[c]));
+        interior[c] = _mm256_set1_pd(runs[c]->interiorWeight);
+        common = std::min(common, runs[c]->count - 2);
+    }
+    for (size_t k = 1; k <= common; ++k) {
+        sums[0] = _mm256_add_pd(sums[0], times(interior[0], pixels[0] + k * 4));
+        sums[1] = _mm256_add_pd(sums[1], times(interior[1], pixels[1] + k * 4));
+        sums[2] = _mm256_add_pd(sums[2], times(interior[2], pixels[2] + k * 4));
+        sums[3] = _mm256_add_pd(sums[3], times(interior[3], pixels[3] + k * 4));
+    }
+    for (size_t c = 0; c < 4; ++c) {
+        const size_t last = runs[c]->count - 1;
+        for (size_t k = common + 1; k < last; ++k)
+            sums[c] = _mm256_add_pd(sums[c], times(interior[c], pixels[c] + k * 4));
+        sums[c] = _mm256_add_pd(sums[c],
+                                times(_mm256_set1_pd(runs[c]->lastWeight), pixels[c] + last * 4));
+    }
 }
 
 } // namespace
 
 // Four pixels' sums side by side, so that four chains of additions overlap; each pixel's own
-// additions keep their order.
+// multiplications and additions keep their order.
 __attribute__((target("avx2"))) void zvdrawing::sumColumnsAVX2(const std::vector<AxisPixel>& axis,
+                                                               const std::vector<TapRun>& runs,
                                                                const std::vector<size_t>& columns,
                                                                const uint8_t* row, double* out) {
     size_t j = 0;
     for (; j + 4 <= columns.size(); j += 4) {
-        const std::vector<Tap>* taps[4] = {&axis[columns[j]].taps, &axis[columns[j + 1]].taps,
-                                           &axis[columns[j + 2]].taps, &axis[columns[j + 3]].taps};
-        __m256d sums[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
-                           _mm256_setzero_pd()};
-        size_t common = taps[0]->size();
-        for (const std::vector<Tap>* t : taps)
-            common = std::min(common, t->size());
-        for (size_t k = 0; k < common; ++k) {
-            sums[0] = _mm256_add_pd(sums[0], tapProduct((*taps[0])[k], row));
-            sums[1] = _mm256_add_pd(sums[1], tapProduct((*taps[1])[k], row));
-            sums[2] = _mm256_add_pd(sums[2], tapProduct((*taps[2])[k], row));
-            sums[3] = _mm256_add_pd(sums[3], tapProduct((*taps[3])[k], row));
+        const size_t* group = &columns[j];
+        __m256d sums[4];
+        if (runs[group[0]].isRun && runs[group[1]].isRun && runs[group[2]].isRun &&
+            runs[group[3]].isRun) {
+            const TapRun* const four[4] = {&runs[group[0]], &runs[group[1]], &runs[group[2]],
+                                           &runs[group[3]]};
+            sumRuns(four, row, sums);
+        } else {
+            for (size_t c = 0; c < 4; ++c)
+                sums[c] = ::sumTaps(axis[group[c]].taps, row);
         }
-        for (size_t c = 0; c < 4; ++c) {
-            for (size_t k = common; k < taps[c]->size(); ++k)
-                sums[c] = _mm256_add_pd(sums[c], tapProduct((*taps[c])[k], row));
-            _mm256_storeu_pd(out + columns[j + c] * 4, sums[c]);
-        }
+        for (size_t c = 0; c < 4; ++c)
+            _mm256_storeu_pd(out + group[c] * 4, sums[c]);
     }
-    for (; j < columns.size(); ++j) {
-        __m256d sum = _mm256_setzero_pd();
-        for (const Tap& tap : axis[columns[j]].taps)
-            sum = _mm256_add_pd(sum, tapProduct(tap, row));
-        _mm256_storeu_pd(out + columns[j] * 4, sum);
-    }
+    for (; j < columns.size(); ++j)
+        _mm256_storeu_pd(out + columns[j] * 4, ::sumTaps(axis[columns[j]].taps, row));
 }
 #endif

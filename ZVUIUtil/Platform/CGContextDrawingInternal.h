@@ -39,6 +39,18 @@ struct AxisPixel {
     std::vector<Tap> taps;
 };
 
+// A pixel's taps as a run where they form one: consecutive source pixels whose weights but the
+// first and the last are one value (an area average's whole source pixels).
+struct TapRun {
+    bool isRun = false;
+    size_t first = 0; // the source pixel of the first tap
+    size_t count = 0; // taps, at least 2 in a run
+    double firstWeight = 0;
+    double interiorWeight = 0;
+    double lastWeight = 0;
+};
+TapRun tapRunOf(const std::vector<Tap>& taps);
+
 // What a plan needs of a destination: its size, pixel format and colour space, not its pixels.
 // The space is not retained: it outlives the plan.
 struct Target {
@@ -161,6 +173,7 @@ private:
     std::vector<double> accumulated_;
     // For each pixel of xs_, the first and the last source pixel it reads.
     std::vector<std::pair<size_t, size_t>> spans_;
+    std::vector<TapRun> runs_;
     std::vector<size_t> columns_; // the pixels of xs_ whose sums are being made
 };
 
@@ -175,16 +188,16 @@ void sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, double out[4]
 
 // The taps of the pixels axis[i] for i in `columns` summed as sumTapsScalar sums them, into
 // out[4 i .. 4 i + 3]: with AVX2 where the processor has it, else as CGContextDrawImage sums one
-// pixel.
-void sumColumns(const std::vector<AxisPixel>& axis, const std::vector<size_t>& columns,
-                const uint8_t* row, double* out);
+// pixel. runs[i] is tapRunOf(axis[i].taps).
+void sumColumns(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
+                const std::vector<size_t>& columns, const uint8_t* row, double* out);
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZVUI_DRAWING_AVX2 1
 bool hasAVX2();
 // Four pixels at a time, each pixel's multiplications and additions rounding as the scalar
 // ones do, in the same order.
-void sumColumnsAVX2(const std::vector<AxisPixel>& axis, const std::vector<size_t>& columns,
-                    const uint8_t* row, double* out);
+void sumColumnsAVX2(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
+                    const std::vector<size_t>& columns, const uint8_t* row, double* out);
 #endif
 
 } // namespace zvdrawing

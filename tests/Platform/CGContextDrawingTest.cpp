@@ -202,11 +202,23 @@ TEST(CGContextDrawing, AVX2ColumnSumsEqualTheScalarSums) {
             byte = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
         // Up to 30 pixels, each with its own number of taps (up to 300), so that the pixels
         // summed side by side run out of taps at different times.
+        // Half of them area averages: consecutive source pixels, one weight but at the ends.
         std::vector<zvdrawing::AxisPixel> axis(1 + random() % 30);
+        std::vector<zvdrawing::TapRun> runs;
         for (zvdrawing::AxisPixel& pixel : axis) {
+            const bool average = random() % 2 == 0;
             pixel.taps.resize(random() % 8 == 0 ? random() % 300 : random() % 5);
-            for (zvdrawing::Tap& tap : pixel.taps)
-                tap = {random() % width, random() % 8 == 0 ? 1.0 : unit(random) / 3.0};
+            const size_t first = random() % width;
+            const double interior = unit(random) / 3.0;
+            for (size_t k = 0; k < pixel.taps.size(); ++k) {
+                const bool end = k == 0 || k + 1 == pixel.taps.size();
+                pixel.taps[k] = average
+                                    ? zvdrawing::Tap{std::min(first + k, width - 1),
+                                                     end ? unit(random) : interior}
+                                    : zvdrawing::Tap{random() % width,
+                                                     random() % 8 == 0 ? 1.0 : unit(random) / 3.0};
+            }
+            runs.push_back(zvdrawing::tapRunOf(pixel.taps));
         }
         // Some pixels left out, as the resampler leaves out those it already has.
         std::vector<size_t> columns;
@@ -216,7 +228,7 @@ TEST(CGContextDrawing, AVX2ColumnSumsEqualTheScalarSums) {
             columns.push_back(i);
             zvdrawing::sumTapsScalar(axis[i].taps, row.data(), &scalar[i * 4]);
         }
-        zvdrawing::sumColumnsAVX2(axis, columns, row.data(), avx2.data());
+        zvdrawing::sumColumnsAVX2(axis, runs, columns, row.data(), avx2.data());
         ASSERT_EQ(avx2, scalar) << "round " << round;
     }
 }
