@@ -1,6 +1,8 @@
 #include <ZVUIUtil/Image/ZVUIImageColorAnalyzer.h>
 
+#include <ZVUIUtil/Image/ZVSquareVersionInternal.h>
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/ZVCanvasRecipeInternal.h>
 #include <ZVUIUtil/Utility/AnalyzedImageColors.h>
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
@@ -71,6 +73,20 @@ CGContextRef ZVUIImageColorAnalyzer::createContextForImage(const std::shared_ptr
             context, CGRectMake(0, 0, static_cast<CGFloat>(kSide), static_cast<CGFloat>(kSide)),
             drawn);
     return context;
+}
+
+CGContextRef ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(
+    const std::shared_ptr<UIImage>& image) {
+    if (!image) return nullptr;
+    if (zvsquare::isSquare(image)) return createContextForImage(image);
+    const ZVCanvasRecipe recipe = zvsquare::recipeFor(image);
+    CFHolder<CGContext> context(CGBitmapContextCreate(nullptr, kSide, kSide, 8, kBytesPerRow,
+                                                      CGColorSpaceGetSRGB(), kAnalysisBitmapInfo));
+    if (!context || !ZVCanvasRecipeDraw(
+                        recipe, context.get(),
+                        CGRectMake(0, 0, static_cast<CGFloat>(kSide), static_cast<CGFloat>(kSide))))
+        return nullptr;
+    return context.release();
 }
 
 bool ToggleImageColorUtilitiesTempFileCommand() {

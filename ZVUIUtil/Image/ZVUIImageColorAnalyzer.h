@@ -66,6 +66,15 @@ public:
     // The analysis bitmap holding the image, released by the caller with CGContextRelease; null
     // for a null or empty image, no Core Graphics image, or no sRGB space.
     [[nodiscard]] static CGContextRef createContextForImage(const std::shared_ptr<UIImage>& image);
+    // The analysis bitmap of the image's square version: byte for byte what createContextForImage
+    // gives for ZVUIAdditions::zv_computeSquareImage(image), drawn a canvas row at a time from
+    // the image and the band colour probed at its top-right point, so that the square canvas
+    // (side² pixels) is never made. Null where that pair gives null: a null or empty image, no
+    // sRGB space, or a square version larger than kUIGraphicsMaxImageContextPixels. A square
+    // image is drawn as it stands. Nothing is attached to the image; zv_squareImage and
+    // zv_analyzeColors keep their attached values.
+    [[nodiscard]] static CGContextRef
+    createContextForSquareVersionOfImage(const std::shared_ptr<UIImage>& image);
 };
 
 // A process-wide switch that nothing else reads: the toggle inverts it and returns true. Toggle

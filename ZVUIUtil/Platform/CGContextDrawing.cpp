@@ -13,18 +13,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(ZVUI_DRAWING_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace {
 
+using zvdrawing::AxisPixel;
 using zvdrawing::Tap;
-
-// One destination pixel along an axis: its index, the fraction of it the rectangle covers, and the
-// source pixels it reads with their weights (summing to 1).
-struct AxisPixel {
-    size_t index;
-    double coverage;
-    std::vector<Tap> taps;
-};
 
 // The destination pixels of the span [origin, origin + length) within [0, limit), and for each
 // the source pixels of a source of `sourceLength` pixels stretched over the span.
@@ -132,26 +128,31 @@ void colorInSpace(CGColorRef color, CGColorSpaceRef target, double rgb[3]) {
     }
 }
 
-// Converts one stored image row into premultiplied RGBA bytes of the context's space.
-class RowConverter {
+} // namespace
+
+// Converts stored image rows into premultiplied RGBA bytes of a target space.
+class zvdrawing::ImageRows::Converter {
 public:
-    RowConverter(CGImageRef image, CGColorSpaceRef target) : image_(image) {
+    // For rows of `width` pixels of the image.
+    Converter(CGImageRef image, size_t width, CGColorSpaceRef target) : width_(width) {
         identity_ = CFEqual(image->space, target);
         if (!identity_)
             transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
         channels_ = CGColorSpaceGetNumberOfComponents(image->space);
         if (!identity_) {
-            in_.resize(image->width * channels_);
-            out_.resize(image->width * 3);
+            in_.resize(width_ * channels_);
+            out_.resize(width_ * 3);
         }
     }
 
-    // Row `y` converted: the stored row itself when it is already in the context's form, else
-    // `rgba` (width × 4 bytes) filled with the conversion.
-    const uint8_t* convert(size_t y, uint8_t* rgba) {
-        const size_t w = image_->width, pixelSize = channels_ + 1;
-        const uint8_t* row = image_->pixels->data() + y * w * pixelSize;
-        if (identity_ && channels_ == 3) return row;
+    // Whether rows are already in the target's form, so that convert returns them as they stand.
+    bool passesThrough() const { return identity_ && channels_ == 3; }
+
+    // `row` (width pixels in the stored form) converted: the row itself when it passes through,
+    // else `rgba` (width × 4 bytes) filled with the conversion.
+    const uint8_t* convert(const uint8_t* row, uint8_t* rgba) {
+        const size_t w = width_, pixelSize = channels_ + 1;
+        if (passesThrough()) return row;
         if (!transform_) { // naive: grey replicated, RGB as it stands
             for (size_t x = 0; x < w; ++x) {
                 const uint8_t* p = row + x * pixelSize;
@@ -180,13 +181,15 @@ public:
     }
 
 private:
-    CGImageRef image_;
+    size_t width_;
     bool identity_ = false;
     std::shared_ptr<const ZVColorTransform> transform_;
     size_t channels_ = 0;
     std::vector<uint16_t> in_;
     std::vector<uint16_t> out_;
 };
+
+namespace {
 
 CGRect standardized(CGRect rect) {
     if (rect.size.width < 0) {
@@ -218,57 +221,6 @@ bool isUnitAxis(const std::vector<AxisPixel>& axis) {
     return true;
 }
 
-// Fills with the general arithmetic; with `fast`, the wholly covered pixels of an opaque colour
-// get one precomputed pixel, which is what the arithmetic gives them: their alpha is exactly 1
-// (a product of coverages below 1 stays below 1), so nothing of the destination is kept.
-void fillRect(CGContextRef context, CGRect rect, bool fast) {
-    ZVPixelLayout layout;
-    if (!context || !context->data || !ZVPixelLayoutFor(context->bitmapInfo, layout)) return;
-    rect = standardized(rect);
-    if (!usable(rect)) return;
-
-    double rgb[3] = {0, 0, 0};
-    double alpha = 1;
-    if (CGColorRef color = context->fillColor) {
-        colorInSpace(color, context->colorSpace, rgb);
-        alpha = clamp01(color->components.back());
-    }
-    const auto composite = [&](uint8_t* pixel, double a) {
-        compositeOver(pixel, layout, 255.0 * (clamp01(rgb[0]) * a), 255.0 * (clamp01(rgb[1]) * a),
-                      255.0 * (clamp01(rgb[2]) * a), 255.0 * a);
-    };
-    const auto xs = buildAxis(rect.origin.x, rect.size.width, 1, context->width);
-    const auto ys = buildAxis(rect.origin.y, rect.size.height, 1, context->height);
-    const size_t n = xs.size();
-    // The wholly covered columns [begin, end): all but partly covered end columns.
-    size_t begin = 0, end = 0;
-    std::vector<uint8_t> solidRow;
-    if (fast && alpha == 1.0 && n > 0) {
-        begin = xs[0].coverage == 1.0 ? 0 : 1;
-        end = std::max(begin, xs[n - 1].coverage == 1.0 ? n : n - 1);
-        for (size_t i = begin; i < end; ++i)
-            if (xs[i].coverage != 1.0 || xs[i].index != xs[begin].index + (i - begin))
-                begin = end = 0;
-        uint8_t pixel[4] = {0, 0, 0, 0};
-        composite(pixel, 1.0);
-        solidRow.resize((end - begin) * 4);
-        for (size_t i = 0; i < end - begin; ++i)
-            std::memcpy(&solidRow[i * 4], pixel, 4);
-    }
-    for (const AxisPixel& y : ys) {
-        uint8_t* row = context->data + y.index * context->bytesPerRow;
-        const bool solid = y.coverage == 1.0 && end > begin;
-        for (size_t i = 0; i < n; ++i) {
-            if (solid && i == begin) {
-                std::memcpy(row + xs[i].index * 4, solidRow.data(), solidRow.size());
-                i = end - 1;
-                continue;
-            }
-            composite(row + xs[i].index * 4, alpha * (xs[i].coverage * y.coverage));
-        }
-    }
-}
-
 // The end of the run of opaque pixels (alpha byte 255) of `pixels` from `begin`, before `n`;
 // two pixels a word.
 size_t opaqueRunEnd(const uint8_t* pixels, size_t begin, size_t n) {
@@ -286,107 +238,400 @@ size_t opaqueRunEnd(const uint8_t* pixels, size_t begin, size_t n) {
     return end;
 }
 
-// Composites converted source pixels one for one: what resampling gives when every tap has
-// weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source pixel
-// replaces the destination, its channels in the context's order: runs of them are copied as they
-// stand when the context keeps the stored order.
-void drawUnscaled(CGContextRef context, const ZVPixelLayout& layout,
-                  const std::vector<AxisPixel>& xs, const std::vector<AxisPixel>& ys,
-                  RowConverter& converter, uint8_t* scratch) {
-    const size_t n = xs.size(), first = xs[0].taps[0].index;
+// Composites converted source pixels one for one onto one row: what resampling gives when every
+// tap has weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source
+// pixel replaces the destination, its channels in the target's order: runs of them are copied as
+// they stand when the target keeps the stored order.
+void drawUnscaledRow(const ZVPixelLayout& layout, const std::vector<AxisPixel>& xs,
+                     const uint8_t* source, uint8_t* row, bool opaque) {
+    const size_t n = xs.size();
     const bool storedOrder =
         layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
-    for (const AxisPixel& y : ys) {
-        const uint8_t* source = converter.convert(y.taps[0].index, scratch) + first * 4;
-        uint8_t* out = context->data + y.index * context->bytesPerRow + xs[0].index * 4;
-        for (size_t i = 0; i < n;) {
-            const uint8_t* p = source + i * 4;
-            uint8_t* q = out + i * 4;
-            if (p[3] != 255) {
-                compositeOver(q, layout, p[0], p[1], p[2], p[3]);
-                ++i;
-            } else if (storedOrder) {
-                const size_t end = opaqueRunEnd(source, i + 1, n);
-                std::memcpy(q, p, (end - i) * 4);
-                i = end;
-            } else {
-                q[layout.red] = p[0];
-                q[layout.green] = p[1];
-                q[layout.blue] = p[2];
-                q[layout.alpha] = 255;
-                ++i;
-            }
+    source += xs[0].taps[0].index * 4;
+    uint8_t* out = row + xs[0].index * 4;
+    if (opaque && storedOrder) {
+        std::memcpy(out, source, n * 4);
+        return;
+    }
+    for (size_t i = 0; i < n;) {
+        const uint8_t* p = source + i * 4;
+        uint8_t* q = out + i * 4;
+        if (p[3] != 255) {
+            compositeOver(q, layout, p[0], p[1], p[2], p[3]);
+            ++i;
+        } else if (storedOrder) {
+            const size_t end = opaqueRunEnd(source, i + 1, n);
+            std::memcpy(q, p, (end - i) * 4);
+            i = end;
+        } else {
+            q[layout.red] = p[0];
+            q[layout.green] = p[1];
+            q[layout.blue] = p[2];
+            q[layout.alpha] = 255;
+            ++i;
         }
     }
 }
 
-void drawImage(CGContextRef context, CGRect rect, CGImageRef image, bool fast) {
-    ZVPixelLayout layout;
-    if (!context || !context->data || !image || !ZVPixelLayoutFor(context->bitmapInfo, layout))
-        return;
-    if (CGColorSpaceGetModel(context->colorSpace) != kCGColorSpaceModelRGB) return;
+// The entry of `axis` (ascending indices) for destination pixel `index`, or null.
+const AxisPixel* entryAt(const std::vector<AxisPixel>& axis, size_t index) {
+    const auto it =
+        std::lower_bound(axis.begin(), axis.end(), index,
+                         [](const AxisPixel& pixel, size_t value) { return pixel.index < value; });
+    return it != axis.end() && it->index == index ? &*it : nullptr;
+}
+
+// Whether a pixel is wholly covered and reads one source pixel whole.
+bool isUnit(const AxisPixel& p) {
+    return p.coverage == 1.0 && p.taps.size() == 1 && p.taps[0].weight == 1.0;
+}
+
+// Whether a pixel is wholly covered and reads two neighbouring source pixels by halves: a source
+// at its own size shifted by half a pixel.
+bool isHalf(const AxisPixel& p) {
+    return p.coverage == 1.0 && p.taps.size() == 2 && p.taps[0].weight == 0.5 &&
+           p.taps[1].weight == 0.5 && p.taps[1].index == p.taps[0].index + 1;
+}
+
+// Composites the halves of `count` pairs of source pixels, a[i] and b[i], over out[i]: what
+// resampling gives a half-shifted pixel (0 + a / 2 + b / 2 per channel, exact, times coverage 1).
+// Two opaque pixels give (a + b + 1) / 2 rounded down and alpha 255 whatever lies beneath, as
+// compositing an opaque colour does; four such pixels at a time where the target keeps the
+// stored order.
+void averagePairs(const ZVPixelLayout& layout, const uint8_t* a, const uint8_t* b, uint8_t* out,
+                  size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3) {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+            const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+            const __m128i both = _mm_and_si128(_mm_and_si128(pa, pb), alpha);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alpha)) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_avg_epu8(pa, pb));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint8_t* p = a + i * 4;
+        const uint8_t* q = b + i * 4;
+        uint8_t* o = out + i * 4;
+        if (p[3] == 255 && q[3] == 255) {
+            o[layout.red] = static_cast<uint8_t>((p[0] + q[0] + 1) >> 1);
+            o[layout.green] = static_cast<uint8_t>((p[1] + q[1] + 1) >> 1);
+            o[layout.blue] = static_cast<uint8_t>((p[2] + q[2] + 1) >> 1);
+            o[layout.alpha] = 255;
+        } else {
+            compositeOver(o, layout, (0.5 * p[0] + 0.5 * q[0]) * 1.0,
+                          (0.5 * p[1] + 0.5 * q[1]) * 1.0, (0.5 * p[2] + 0.5 * q[2]) * 1.0,
+                          (0.5 * p[3] + 0.5 * q[3]) * 1.0);
+        }
+    }
+}
+
+} // namespace
+
+zvdrawing::Target zvdrawing::targetOf(CGContextRef context) {
+    return {context->width, context->height, context->bitmapInfo, context->colorSpace};
+}
+
+zvdrawing::ImageRows::ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target)
+    : image_(image), orientation_(orientation >= 2 && orientation <= 8 ? orientation : 1) {
+    const bool swapped = orientation_ >= 5;
+    width_ = swapped ? image->height : image->width;
+    height_ = swapped ? image->width : image->height;
+    converter_ = std::make_unique<Converter>(image, width_, target);
+    if (orientation_ != 1 && !converter_->passesThrough())
+        gathered_.resize(width_ * image->pixelSize());
+}
+
+zvdrawing::ImageRows::~ImageRows() = default;
+
+bool zvdrawing::ImageRows::opaque() const {
+    return image_->opaque;
+}
+
+const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
+    const size_t w = image_->width, h = image_->height, pixelSize = image_->pixelSize();
+    const uint8_t* pixels = image_->pixels->data();
+    if (orientation_ == 1) return converter_->convert(pixels + y * w * pixelSize, scratch);
+    // The stored pixel shown at (0, y) of the upright image, and the step to the one at (x + 1, y).
+    size_t sx = 0, sy = 0;
+    ptrdiff_t step = 1;
+    const auto wide = static_cast<ptrdiff_t>(w);
+    switch (orientation_) {
+    case 2:
+        sx = w - 1, sy = y, step = -1;
+        break;
+    case 3:
+        sx = w - 1, sy = h - 1 - y, step = -1;
+        break;
+    case 4:
+        sx = 0, sy = h - 1 - y, step = 1;
+        break;
+    case 5:
+        sx = y, sy = 0, step = wide;
+        break;
+    case 6:
+        sx = y, sy = h - 1, step = -wide;
+        break;
+    case 7:
+        sx = w - 1 - y, sy = h - 1, step = -wide;
+        break;
+    default: // 8
+        sx = w - 1 - y, sy = 0, step = wide;
+        break;
+    }
+    uint8_t* upright = converter_->passesThrough() ? scratch : gathered_.data();
+    const uint8_t* in = pixels + (sy * w + sx) * pixelSize;
+    const ptrdiff_t stride = step * static_cast<ptrdiff_t>(pixelSize);
+    for (size_t x = 0; x < width_; ++x, in += stride)
+        std::memcpy(upright + x * pixelSize, in, pixelSize);
+    return converter_->convert(upright, scratch);
+}
+
+// With `fast`, the wholly covered pixels of an opaque colour get one precomputed pixel, which is
+// what the arithmetic gives them: their alpha is exactly 1 (a product of coverages below 1 stays
+// below 1), so nothing of the destination is kept.
+zvdrawing::FillRows::FillRows(const Target& target, CGColorRef color, CGRect rect, bool fast) {
+    if (!ZVPixelLayoutFor(target.bitmapInfo, layout_)) return;
     rect = standardized(rect);
     if (!usable(rect)) return;
+    if (color) {
+        colorInSpace(color, target.colorSpace, rgb_);
+        alpha_ = clamp01(color->components.back());
+    }
+    xs_ = buildAxis(rect.origin.x, rect.size.width, 1, target.width);
+    ys_ = buildAxis(rect.origin.y, rect.size.height, 1, target.height);
+    draws_ = true;
+    const size_t n = xs_.size();
+    if (fast && alpha_ == 1.0 && n > 0) {
+        size_t begin = xs_[0].coverage == 1.0 ? 0 : 1;
+        size_t end = std::max(begin, xs_[n - 1].coverage == 1.0 ? n : n - 1);
+        for (size_t i = begin; i < end; ++i)
+            if (xs_[i].coverage != 1.0 || xs_[i].index != xs_[begin].index + (i - begin))
+                begin = end = 0;
+        solidBegin_ = begin;
+        solidEnd_ = end;
+        uint8_t pixel[4] = {0, 0, 0, 0};
+        compositeOver(pixel, layout_, 255.0 * (clamp01(rgb_[0]) * 1.0),
+                      255.0 * (clamp01(rgb_[1]) * 1.0), 255.0 * (clamp01(rgb_[2]) * 1.0), 255.0);
+        solidRow_.resize((end - begin) * 4);
+        for (size_t i = 0; i < end - begin; ++i)
+            std::memcpy(&solidRow_[i * 4], pixel, 4);
+    }
+}
 
-    const auto xs = buildAxis(rect.origin.x, rect.size.width, image->width, context->width);
-    const auto ys = buildAxis(rect.origin.y, rect.size.height, image->height, context->height);
-    if (xs.empty() || ys.empty()) return;
+void zvdrawing::FillRows::paintEntry(const AxisPixel& y, uint8_t* row) const {
+    const size_t n = xs_.size();
+    const bool solid = y.coverage == 1.0 && solidEnd_ > solidBegin_;
+    for (size_t i = 0; i < n; ++i) {
+        if (solid && i == solidBegin_) {
+            std::memcpy(row + xs_[i].index * 4, solidRow_.data(), solidRow_.size());
+            i = solidEnd_ - 1;
+            continue;
+        }
+        const double a = alpha_ * (xs_[i].coverage * y.coverage);
+        compositeOver(row + xs_[i].index * 4, layout_, 255.0 * (clamp01(rgb_[0]) * a),
+                      255.0 * (clamp01(rgb_[1]) * a), 255.0 * (clamp01(rgb_[2]) * a), 255.0 * a);
+    }
+}
 
-    RowConverter converter(image, context->colorSpace);
-    if (fast && isUnitAxis(xs) && isUnitAxis(ys)) {
-        std::vector<uint8_t> sourceRow(image->width * 4);
-        drawUnscaled(context, layout, xs, ys, converter, sourceRow.data());
+void zvdrawing::FillRows::paintRow(size_t y, uint8_t* row) const {
+    if (!draws_) return;
+    if (const AxisPixel* entry = entryAt(ys_, y)) paintEntry(*entry, row);
+}
+
+bool zvdrawing::FillRows::coversRowWholly(size_t y) const {
+    const AxisPixel* entry = draws_ ? entryAt(ys_, y) : nullptr;
+    return entry && entry->coverage == 1.0;
+}
+
+void zvdrawing::FillRows::paint(CGContextRef context) const {
+    if (!draws_) return;
+    for (const AxisPixel& y : ys_)
+        paintEntry(y, context->data + y.index * context->bytesPerRow);
+}
+
+zvdrawing::DrawRows::DrawRows(const Target& target, CGRect rect, size_t sourceWidth,
+                              size_t sourceHeight, RowSource source, bool fast, bool opaque)
+    : opaque_(opaque), source_(std::move(source)), sourceWidth_(sourceWidth) {
+    if (!ZVPixelLayoutFor(target.bitmapInfo, layout_)) return;
+    if (CGColorSpaceGetModel(target.colorSpace) != kCGColorSpaceModelRGB) return;
+    if (sourceWidth == 0 || sourceHeight == 0) return;
+    rect = standardized(rect);
+    if (!usable(rect)) return;
+    xs_ = buildAxis(rect.origin.x, rect.size.width, sourceWidth, target.width);
+    ys_ = buildAxis(rect.origin.y, rect.size.height, sourceHeight, target.height);
+    if (xs_.empty() || ys_.empty()) return;
+    draws_ = true;
+    unscaled_ = fast && isUnitAxis(xs_) && isUnitAxis(ys_);
+    if (unscaled_) {
+        sourceRow_.resize(sourceWidth * 4);
         return;
     }
-    const size_t n = xs.size();
-    // Horizontally resampled source rows, the two most recent kept (rows are met in order). A
-    // row whose bytes equal those of the row made last has its values (the same arithmetic on
-    // the same bytes): the even margins of a square version cost a comparison a row.
-    struct Filtered {
-        size_t row = SIZE_MAX;
-        std::vector<uint8_t> converted;  // the converted row, unless the image's row is used
-        const uint8_t* source = nullptr; // the row's bytes, valid while this entry holds it
-        std::vector<double> values;
-    };
-    Filtered cache[2];
-    size_t next = 0;
-    const size_t rowBytes = image->width * 4;
-    const auto filtered = [&](size_t sy) -> const std::vector<double>& {
-        for (const Filtered& f : cache)
-            if (f.row == sy) return f.values;
-        Filtered& f = cache[next];
-        const Filtered& last = cache[1 - next];
-        next = 1 - next;
-        f.converted.resize(rowBytes);
-        f.source = converter.convert(sy, f.converted.data());
-        f.row = sy;
-        if (last.source && std::memcmp(f.source, last.source, rowBytes) == 0) {
-            f.values = last.values;
-            return f.values;
+    accumulated_.resize(xs_.size() * 4);
+    for (const AxisPixel& x : xs_) {
+        size_t lo = SIZE_MAX, hi = 0;
+        for (const Tap& tap : x.taps) {
+            lo = std::min(lo, tap.index);
+            hi = std::max(hi, tap.index);
         }
-        f.values.resize(n * 4);
-        for (size_t i = 0; i < n; ++i) {
-            sumTaps(xs[i].taps, f.source, &f.values[i * 4]);
-        }
-        return f.values;
-    };
-
-    std::vector<double> accumulated(n * 4);
-    for (const AxisPixel& y : ys) {
-        std::fill(accumulated.begin(), accumulated.end(), 0.0);
-        for (const Tap& tap : y.taps) {
-            const std::vector<double>& values = filtered(tap.index);
-            for (size_t i = 0; i < n * 4; ++i)
-                accumulated[i] += tap.weight * values[i];
-        }
-        uint8_t* row = context->data + y.index * context->bytesPerRow;
-        for (size_t i = 0; i < n; ++i) {
-            const double coverage = xs[i].coverage * y.coverage;
-            const double* s = &accumulated[i * 4];
-            compositeOver(row + xs[i].index * 4, layout, s[0] * coverage, s[1] * coverage,
-                          s[2] * coverage, s[3] * coverage);
-        }
+        spans_.emplace_back(lo, hi);
+        runs_.push_back(tapRunOf(x.taps));
     }
+    if (!fast) return;
+    halfRows_ = isUnitAxis(xs_);
+    // The longest run of half-shifted columns reading consecutive source pixels.
+    for (size_t i = 0; i < xs_.size();) {
+        size_t end = i;
+        while (end < xs_.size() && isHalf(xs_[end]) &&
+               xs_[end].taps[0].index == xs_[i].taps[0].index + (end - i) &&
+               xs_[end].index == xs_[i].index + (end - i))
+            ++end;
+        if (end - i > halfEnd_ - halfBegin_) {
+            halfBegin_ = i;
+            halfEnd_ = end;
+        }
+        i = std::max(end, i + 1);
+    }
+}
+
+// The two source rows read last are kept, the one read longest ago made again first. A row whose
+// bytes equal those of the other kept row takes its values (the same arithmetic on the same
+// bytes): the even margins of a square version cost a comparison a row.
+zvdrawing::DrawRows::Filtered& zvdrawing::DrawRows::sourceRow(size_t sy) {
+    for (size_t i = 0; i < 2; ++i)
+        if (cache_[i].row == sy) {
+            next_ = 1 - i;
+            return cache_[i];
+        }
+    Filtered& f = cache_[next_];
+    next_ = 1 - next_;
+    f.scratch.resize(sourceWidth_ * 4);
+    f.source = source_(sy, f.scratch.data());
+    f.row = sy;
+    f.hasValues = false;
+    return f;
+}
+
+const std::vector<double>& zvdrawing::DrawRows::filtered(size_t sy) {
+    Filtered& f = sourceRow(sy);
+    if (f.hasValues) return f.values;
+    const Filtered& other = &f == &cache_[0] ? cache_[1] : cache_[0];
+    f.hasValues = true;
+    if (other.hasValues && std::memcmp(f.source, other.source, sourceWidth_ * 4) == 0) {
+        f.values = other.values;
+        return f.values;
+    }
+    // Pixels whose source pixels are the same in the other row take its values; the others are
+    // summed.
+    f.values.resize(xs_.size() * 4);
+    columns_.clear();
+    for (size_t i = 0; i < xs_.size(); ++i) {
+        const auto [lo, hi] = spans_[i];
+        if (other.hasValues && lo <= hi &&
+            std::memcmp(f.source + lo * 4, other.source + lo * 4, (hi - lo + 1) * 4) == 0)
+            std::copy_n(&other.values[i * 4], 4, &f.values[i * 4]);
+        else
+            columns_.push_back(i);
+    }
+    sumColumns(xs_, runs_, columns_, f.source, f.values.data());
+    return f.values;
+}
+
+void zvdrawing::DrawRows::paintEntry(const AxisPixel& y, uint8_t* row) {
+    if (unscaled_) {
+        drawUnscaledRow(layout_, xs_, source_(y.taps[0].index, sourceRow_.data()), row, opaque_);
+        return;
+    }
+    if (halfRows_ && isHalf(y)) {
+        paintHalfRows(y, row);
+        return;
+    }
+    if (halfEnd_ > halfBegin_ && isUnit(y)) {
+        paintHalfColumns(y, row);
+        return;
+    }
+    const size_t n = xs_.size();
+    std::fill(accumulated_.begin(), accumulated_.end(), 0.0);
+    for (const Tap& tap : y.taps) {
+        const std::vector<double>& values = filtered(tap.index);
+        for (size_t i = 0; i < n * 4; ++i)
+            accumulated_[i] += tap.weight * values[i];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const double coverage = xs_[i].coverage * y.coverage;
+        const double* s = &accumulated_[i * 4];
+        compositeOver(row + xs_[i].index * 4, layout_, s[0] * coverage, s[1] * coverage,
+                      s[2] * coverage, s[3] * coverage);
+    }
+}
+
+// Every column reads one source pixel whole; the row reads two source rows by halves.
+void zvdrawing::DrawRows::paintHalfRows(const AxisPixel& y, uint8_t* row) {
+    const uint8_t* a = sourceRow(y.taps[0].index).source;
+    const uint8_t* b = sourceRow(y.taps[1].index).source;
+    const size_t first = xs_[0].taps[0].index;
+    averagePairs(layout_, a + first * 4, b + first * 4, row + xs_[0].index * 4, xs_.size());
+}
+
+// The row reads one source row whole; the columns of the half run read two source pixels by
+// halves, the others take the general arithmetic.
+void zvdrawing::DrawRows::paintHalfColumns(const AxisPixel& y, uint8_t* row) {
+    const uint8_t* source = sourceRow(y.taps[0].index).source;
+    const double weight = y.taps[0].weight;
+    for (size_t i = 0; i < xs_.size(); ++i) {
+        if (i == halfBegin_) {
+            const uint8_t* p = source + xs_[i].taps[0].index * 4;
+            averagePairs(layout_, p, p + 4, row + xs_[i].index * 4, halfEnd_ - halfBegin_);
+            i = halfEnd_ - 1;
+            continue;
+        }
+        double v[4];
+        sumTaps(xs_[i].taps, source, v);
+        const double coverage = xs_[i].coverage * y.coverage;
+        compositeOver(row + xs_[i].index * 4, layout_, (0.0 + weight * v[0]) * coverage,
+                      (0.0 + weight * v[1]) * coverage, (0.0 + weight * v[2]) * coverage,
+                      (0.0 + weight * v[3]) * coverage);
+    }
+}
+
+const uint8_t* zvdrawing::DrawRows::rowCopied(size_t y, size_t width, uint8_t* scratch) {
+    if (!draws_ || !unscaled_ || !opaque_ || layout_.red != 0 || layout_.green != 1 ||
+        layout_.blue != 2 || layout_.alpha != 3 || xs_[0].index != 0 || xs_.size() != width)
+        return nullptr;
+    const AxisPixel* entry = entryAt(ys_, y);
+    if (!entry) return nullptr;
+    return source_(entry->taps[0].index, scratch) + xs_[0].taps[0].index * 4;
+}
+
+void zvdrawing::DrawRows::paintRow(size_t y, uint8_t* row) {
+    if (!draws_) return;
+    if (const AxisPixel* entry = entryAt(ys_, y)) paintEntry(*entry, row);
+}
+
+void zvdrawing::DrawRows::paint(CGContextRef context) {
+    if (!draws_) return;
+    for (const AxisPixel& y : ys_)
+        paintEntry(y, context->data + y.index * context->bytesPerRow);
+}
+
+namespace {
+
+void fillRect(CGContextRef context, CGRect rect, bool fast) {
+    if (!context || !context->data) return;
+    zvdrawing::FillRows(zvdrawing::targetOf(context), context->fillColor, rect, fast)
+        .paint(context);
+}
+
+void drawImage(CGContextRef context, CGRect rect, CGImageRef image, int orientation, bool fast) {
+    if (!context || !context->data || !image) return;
+    zvdrawing::ImageRows rows(image, orientation, context->colorSpace);
+    zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, rows.width(), rows.height(),
+                        rows.source(), fast, fast && rows.opaque())
+        .paint(context);
 }
 
 } // namespace
@@ -403,7 +648,7 @@ void CGContextFillRect(CGContextRef context, CGRect rect) {
 }
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
-    drawImage(context, rect, image, true);
+    drawImage(context, rect, image, 1, true);
 }
 
 void zvdrawing::fillRectGeneral(CGContextRef context, CGRect rect) {
@@ -411,7 +656,12 @@ void zvdrawing::fillRectGeneral(CGContextRef context, CGRect rect) {
 }
 
 void zvdrawing::drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image) {
-    drawImage(context, rect, image, false);
+    drawImage(context, rect, image, 1, false);
+}
+
+void zvdrawing::drawImageOriented(CGContextRef context, CGRect rect, CGImageRef image,
+                                  int orientation) {
+    drawImage(context, rect, image, orientation, true);
 }
 
 void zvdrawing::sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
@@ -440,5 +690,118 @@ void zvdrawing::sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, do
     }
     _mm_storeu_pd(out, sum01);
     _mm_storeu_pd(out + 2, sum23);
+}
+#endif
+
+zvdrawing::TapRun zvdrawing::tapRunOf(const std::vector<Tap>& taps) {
+    TapRun run;
+    if (taps.size() < 2) return run;
+    for (size_t k = 0; k < taps.size(); ++k) {
+        if (taps[k].index != taps[0].index + k) return run;
+        if (k > 1 && k + 1 < taps.size() && taps[k].weight != taps[1].weight) return run;
+    }
+    run.isRun = true;
+    run.first = taps[0].index;
+    run.count = taps.size();
+    run.firstWeight = taps[0].weight;
+    run.interiorWeight = taps.size() > 2 ? taps[1].weight : 0.0;
+    run.lastWeight = taps.back().weight;
+    return run;
+}
+
+void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
+                           const std::vector<size_t>& columns, const uint8_t* row, double* out) {
+#if defined(ZVUI_DRAWING_AVX2)
+    static const bool avx2 = hasAVX2();
+    if (avx2) {
+        sumColumnsAVX2(axis, runs, columns, row, out);
+        return;
+    }
+#endif
+    for (const size_t i : columns)
+        sumTaps(axis[i].taps, row, out + i * 4);
+}
+
+#if defined(ZVUI_DRAWING_AVX2)
+bool zvdrawing::hasAVX2() {
+    return __builtin_cpu_supports("avx2");
+}
+
+namespace {
+
+// A weight times the four channels of one pixel.
+__attribute__((target("avx2"))) inline __m256d times(__m256d weight, const uint8_t* pixel) {
+    int bytes = 0;
+    std::memcpy(&bytes, pixel, 4);
+    return _mm256_mul_pd(weight, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes))));
+}
+
+__attribute__((target("avx2"))) inline __m256d tapProduct(const Tap& tap, const uint8_t* row) {
+    return times(_mm256_set1_pd(tap.weight), row + tap.index * 4);
+}
+
+__attribute__((target("avx2"))) inline __m256d sumTaps(const std::vector<Tap>& taps,
+                                                       const uint8_t* row) {
+    __m256d sum = _mm256_setzero_pd();
+    for (const Tap& tap : taps)
+        sum = _mm256_add_pd(sum, tapProduct(tap, row));
+    return sum;
+}
+
+// Four runs side by side, so that four chains of additions overlap: each the first tap, the
+// interior taps in order, the last tap.
+__attribute__((target("avx2"))) void sumRuns(const zvdrawing::TapRun* const runs[4],
+                                             const uint8_t* row, __m256d sums[4]) {
+    __m256d interior[4];
+    const uint8_t* pixels[4];
+    size_t common = SIZE_MAX;
+    for (size_t c = 0; c < 4; ++c) {
+        pixels[c] = row + runs[c]->first * 4;
+        sums[c] = _mm256_add_pd(_mm256_setzero_pd(),
+                                times(_mm256_set1_pd(runs[c]->firstWeight), pixels[c]));
+        interior[c] = _mm256_set1_pd(runs[c]->interiorWeight);
+        common = std::min(common, runs[c]->count - 2);
+    }
+    for (size_t k = 1; k <= common; ++k) {
+        sums[0] = _mm256_add_pd(sums[0], times(interior[0], pixels[0] + k * 4));
+        sums[1] = _mm256_add_pd(sums[1], times(interior[1], pixels[1] + k * 4));
+        sums[2] = _mm256_add_pd(sums[2], times(interior[2], pixels[2] + k * 4));
+        sums[3] = _mm256_add_pd(sums[3], times(interior[3], pixels[3] + k * 4));
+    }
+    for (size_t c = 0; c < 4; ++c) {
+        const size_t last = runs[c]->count - 1;
+        for (size_t k = common + 1; k < last; ++k)
+            sums[c] = _mm256_add_pd(sums[c], times(interior[c], pixels[c] + k * 4));
+        sums[c] = _mm256_add_pd(sums[c],
+                                times(_mm256_set1_pd(runs[c]->lastWeight), pixels[c] + last * 4));
+    }
+}
+
+} // namespace
+
+// Four pixels' sums side by side, so that four chains of additions overlap; each pixel's own
+// multiplications and additions keep their order.
+__attribute__((target("avx2"))) void zvdrawing::sumColumnsAVX2(const std::vector<AxisPixel>& axis,
+                                                               const std::vector<TapRun>& runs,
+                                                               const std::vector<size_t>& columns,
+                                                               const uint8_t* row, double* out) {
+    size_t j = 0;
+    for (; j + 4 <= columns.size(); j += 4) {
+        const size_t* group = &columns[j];
+        __m256d sums[4];
+        if (runs[group[0]].isRun && runs[group[1]].isRun && runs[group[2]].isRun &&
+            runs[group[3]].isRun) {
+            const TapRun* const four[4] = {&runs[group[0]], &runs[group[1]], &runs[group[2]],
+                                           &runs[group[3]]};
+            sumRuns(four, row, sums);
+        } else {
+            for (size_t c = 0; c < 4; ++c)
+                sums[c] = ::sumTaps(axis[group[c]].taps, row);
+        }
+        for (size_t c = 0; c < 4; ++c)
+            _mm256_storeu_pd(out + group[c] * 4, sums[c]);
+    }
+    for (; j < columns.size(); ++j)
+        _mm256_storeu_pd(out + columns[j] * 4, ::sumTaps(axis[columns[j]].taps, row));
 }
 #endif

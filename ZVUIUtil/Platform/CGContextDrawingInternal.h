@@ -1,23 +1,180 @@
 #pragma once
 
+#include <ZVUIUtil/Platform/CGColor.h>
 #include <ZVUIUtil/Platform/CGContext.h>
+#include <ZVUIUtil/Platform/CGImage.h>
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
-// The drawing routines without their fast paths: every pixel resampled and composited by the
-// general arithmetic. CGContextFillRect and CGContextDrawImage give the same bytes; these stay
-// reachable so that tests can hold the fast paths to them.
+// The drawing routines as plans made once for a destination and painted a row at a time, so
+// that a destination can be produced row by row without being held whole; and the routines
+// without their fast paths (every pixel resampled and composited by the general arithmetic),
+// which give the same bytes and stay reachable so that tests can hold the fast paths to them.
 namespace zvdrawing {
 
 void fillRectGeneral(CGContextRef context, CGRect rect);
 void drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image);
 
+// CGContextDrawImage of the image turned upright for an EXIF orientation (1 to 8; others are 1):
+// the bytes of drawing ZVImageCreateUpright's copy, without the copy.
+void drawImageOriented(CGContextRef context, CGRect rect, CGImageRef image, int orientation);
+
 // One source pixel that a resampled pixel reads, and its weight.
 struct Tap {
     size_t index;
     double weight;
+};
+
+// One destination pixel along an axis: its index, the fraction of it the rectangle covers, and
+// the source pixels it reads with their weights (summing to 1).
+struct AxisPixel {
+    size_t index;
+    double coverage;
+    std::vector<Tap> taps;
+};
+
+// A pixel's taps as a run where they form one: consecutive source pixels whose weights but the
+// first and the last are one value (an area average's whole source pixels).
+struct TapRun {
+    bool isRun = false;
+    size_t first = 0; // the source pixel of the first tap
+    size_t count = 0; // taps, at least 2 in a run
+    double firstWeight = 0;
+    double interiorWeight = 0;
+    double lastWeight = 0;
+};
+TapRun tapRunOf(const std::vector<Tap>& taps);
+
+// What a plan needs of a destination: its size, pixel format and colour space, not its pixels.
+// The space is not retained: it outlives the plan.
+struct Target {
+    size_t width = 0;
+    size_t height = 0;
+    CGBitmapInfo bitmapInfo = 0;
+    CGColorSpaceRef colorSpace = nullptr;
+};
+Target targetOf(CGContextRef context);
+
+// Row y of a source as premultiplied red, green, blue, alpha bytes in the target's space: either
+// `scratch` (source width × 4 bytes) filled, or other bytes that stay valid for the plan's life.
+using RowSource = std::function<const uint8_t*(size_t y, uint8_t* scratch)>;
+
+// The rows of an image as drawing reads them: upright for an EXIF orientation (1 to 8; others
+// are 1) and converted to the premultiplied form of a target space, without an upright copy.
+// The image must outlive the rows.
+class ImageRows {
+public:
+    ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target);
+    ~ImageRows();
+    ImageRows(const ImageRows&) = delete;
+    ImageRows& operator=(const ImageRows&) = delete;
+
+    size_t width() const { return width_; }
+    size_t height() const { return height_; }
+    // Whether every pixel has alpha 255.
+    bool opaque() const;
+    // Row y of the upright image, as a RowSource gives it.
+    const uint8_t* row(size_t y, uint8_t* scratch);
+    RowSource source() {
+        return [this](size_t y, uint8_t* scratch) { return row(y, scratch); };
+    }
+
+private:
+    class Converter;
+    CGImageRef image_;
+    int orientation_;
+    size_t width_ = 0;
+    size_t height_ = 0;
+    std::unique_ptr<Converter> converter_;
+    std::vector<uint8_t> gathered_; // an upright row in the stored form
+};
+
+// CGContextFillRect of `color` (null: opaque black) over `rect` on a target.
+class FillRows {
+public:
+    FillRows(const Target& target, CGColorRef color, CGRect rect, bool fast);
+
+    // Does to `row`, the target's row y, what the fill does to that row.
+    void paintRow(size_t y, uint8_t* row) const;
+    // Whether the fill covers row y wholly: all such rows are painted alike.
+    bool coversRowWholly(size_t y) const;
+    // Paints every row of `context`, whose target the plan was made for.
+    void paint(CGContextRef context) const;
+
+private:
+    void paintEntry(const AxisPixel& y, uint8_t* row) const;
+
+    ZVPixelLayout layout_;
+    bool draws_ = false;
+    double rgb_[3] = {0, 0, 0};
+    double alpha_ = 1;
+    std::vector<AxisPixel> xs_;
+    std::vector<AxisPixel> ys_;
+    size_t solidBegin_ = 0; // the wholly covered columns [solidBegin_, solidEnd_) of xs_
+    size_t solidEnd_ = 0;
+    std::vector<uint8_t> solidRow_;
+};
+
+// CGContextDrawImage of a source of sourceWidth × sourceHeight pixels stretched over `rect` of a
+// target. Rows are best painted in order: the resampled values of the two source rows read last
+// are kept, so each source row is read once.
+class DrawRows {
+public:
+    // `opaque`: every source pixel has alpha 255.
+    DrawRows(const Target& target, CGRect rect, size_t sourceWidth, size_t sourceHeight,
+             RowSource source, bool fast, bool opaque = false);
+
+    // As FillRows.
+    void paintRow(size_t y, uint8_t* row);
+    void paint(CGContextRef context);
+    // Where painting row y makes the whole row of a target of `width` pixels in the stored
+    // order (red, green, blue, alpha) a copy of an opaque source row: that source row (`scratch`
+    // as the RowSource takes it), whatever lay beneath. Else null, and nothing is done.
+    const uint8_t* rowCopied(size_t y, size_t width, uint8_t* scratch);
+
+private:
+    struct Filtered {
+        size_t row = SIZE_MAX;
+        std::vector<uint8_t> scratch;    // the row made, unless the source's own bytes are used
+        const uint8_t* source = nullptr; // the row's bytes, valid while this entry holds it
+        bool hasValues = false;
+        std::vector<double> values; // the row resampled horizontally, once asked for
+    };
+
+    void paintEntry(const AxisPixel& y, uint8_t* row);
+    void paintHalfRows(const AxisPixel& y, uint8_t* row);
+    void paintHalfColumns(const AxisPixel& y, uint8_t* row);
+    Filtered& sourceRow(size_t sy);
+    const std::vector<double>& filtered(size_t sy);
+
+    ZVPixelLayout layout_;
+    bool draws_ = false;
+    bool unscaled_ = false;
+    bool opaque_ = false;
+    // Fast forms of the arithmetic for a source at its own size shifted by half a pixel: rows
+    // that read two source rows by halves when every column reads one source pixel whole, and
+    // the columns [halfBegin_, halfEnd_) that read two source pixels by halves.
+    bool halfRows_ = false;
+    size_t halfBegin_ = 0;
+    size_t halfEnd_ = 0;
+    RowSource source_;
+    size_t sourceWidth_ = 0;
+    std::vector<AxisPixel> xs_;
+    std::vector<AxisPixel> ys_;
+    std::vector<uint8_t> sourceRow_; // the unscaled path's row
+    Filtered cache_[2];
+    size_t next_ = 0;
+    std::vector<double> accumulated_;
+    // For each pixel of xs_, the first and the last source pixel it reads.
+    std::vector<std::pair<size_t, size_t>> spans_;
+    std::vector<TapRun> runs_;
+    std::vector<size_t> columns_; // the pixels of xs_ whose sums are being made
 };
 
 // The four channels of the 4-byte pixels of `row` at the taps, each weighted and summed from 0 in
@@ -27,6 +184,20 @@ struct Tap {
 void sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[4]);
 #if defined(__SSE2__)
 void sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, double out[4]);
+#endif
+
+// The taps of the pixels axis[i] for i in `columns` summed as sumTapsScalar sums them, into
+// out[4 i .. 4 i + 3]: with AVX2 where the processor has it, else as CGContextDrawImage sums one
+// pixel. runs[i] is tapRunOf(axis[i].taps).
+void sumColumns(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
+                const std::vector<size_t>& columns, const uint8_t* row, double* out);
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVUI_DRAWING_AVX2 1
+bool hasAVX2();
+// Four pixels at a time, each pixel's multiplications and additions rounding as the scalar
+// ones do, in the same order.
+void sumColumnsAVX2(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
+                    const std::vector<size_t>& columns, const uint8_t* row, double* out);
 #endif
 
 } // namespace zvdrawing

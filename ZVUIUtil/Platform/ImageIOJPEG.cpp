@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 
@@ -110,6 +111,7 @@ bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, s
     state.height = cinfo.output_height;
     state.components = static_cast<size_t>(cinfo.output_components);
     const size_t rowBytes = state.width * state.components;
+    ZVReservePixelBuffer(state.pixels, rowBytes * state.height);
     state.pixels.resize(rowBytes * state.height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = state.pixels.data() + cinfo.output_scanline * rowBytes;

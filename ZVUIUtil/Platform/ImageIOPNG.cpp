@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <png.h>
 
@@ -74,6 +75,7 @@ bool run(png_structp png, png_infop info, PNGState& state) {
         png_error(png, "unexpected pixel layout");
 
     const size_t rowBytes = static_cast<size_t>(width) * (state.channels + 1);
+    ZVReservePixelBuffer(state.pixels, rowBytes * height);
     state.pixels.resize(rowBytes * height);
     state.rows.resize(height);
     for (size_t y = 0; y < height; ++y)

@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -58,7 +59,9 @@ ZVImageDecodeResult decodeWebP(const uint8_t* data, size_t size,
     const WebPData webpData{data, size};
     std::vector<uint8_t> icc;
     readMetadata(webpData, icc, result.orientation);
-    std::vector<uint8_t> pixels(width * height * 4);
+    std::vector<uint8_t> pixels;
+    ZVReservePixelBuffer(pixels, width * height * 4);
+    pixels.resize(width * height * 4);
 
     if (features.has_animation) {
         WebPAnimDecoderOptions animOptions;

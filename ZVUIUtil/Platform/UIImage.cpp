@@ -1,7 +1,9 @@
 #include <ZVUIUtil/Platform/UIImage.h>
 
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
 #include <ZVUIUtil/Platform/UIColor.h>
+#include <ZVUIUtil/Platform/UIGraphicsInternal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +11,8 @@
 
 namespace {
 
-CGFloat usableScale(CGFloat scale) {
-    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
-}
-
-// A coordinate within a relative 1e-9 of a whole number is that number, so that a size in points
-// taken back to pixels (pixels / scale × scale) lands on its pixels.
-double snapped(double v) {
-    const double r = std::round(v);
-    return std::abs(v - r) <= 1e-9 * std::max(1.0, std::abs(r)) ? r : v;
-}
-
-CGRect toPixels(CGRect rect, CGFloat scale) {
-    return CGRectMake(snapped(rect.origin.x * scale), snapped(rect.origin.y * scale),
-                      snapped(rect.size.width * scale), snapped(rect.size.height * scale));
-}
+using zvgraphics::toPixels;
+using zvgraphics::usableScale;
 
 struct ImageContext {
     CFHolder<CGContext> canvas; // null when no canvas could be made
@@ -161,36 +150,32 @@ void UIImage::drawInRect(CGRect rect, CGBlendMode blendMode, CGFloat alpha) cons
     ImageContext* context = currentImageContext();
     if (blendMode != kCGBlendModeNormal || !context || !context->canvas || !cgImage_) return;
     if (!(alpha > 0)) return;
-    CFHolder<::CGImage> drawn(
-        ZVImageCreateUpright(cgImage_, UIImageOrientationToEXIF(orientation_)));
-    if (alpha < 1) drawn.reset(createFaded(drawn.get(), alpha));
-    CGContextDrawImage(context->canvas.get(), toPixels(rect, context->scale), drawn.get());
+    // Fading scales every byte alike, so the stored pixels are faded before they are turned.
+    CFHolder<::CGImage> faded;
+    if (alpha < 1) faded.reset(createFaded(cgImage_, alpha));
+    zvdrawing::drawImageOriented(context->canvas.get(), toPixels(rect, context->scale),
+                                 faded ? faded.get() : cgImage_,
+                                 UIImageOrientationToEXIF(orientation_));
 }
 
 void UIColor::set() const {
     ImageContext* context = currentImageContext();
     if (!context || !context->canvas) return;
-    if (components_.size() != CGColorSpaceGetNumberOfComponents(space_) + 1) return;
-    CFHolder<const CGColor> color(CGColorCreate(space_, components_.data()));
+    CFHolder<const CGColor> color(zvgraphics::createFillColor(*this));
     if (color) CGContextSetFillColorWithColor(context->canvas.get(), color.get());
 }
 
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale) {
     ImageContext entry;
     entry.scale = usableScale(scale);
-    const double width = std::ceil(snapped(size.width * entry.scale));
-    const double height = std::ceil(snapped(size.height * entry.scale));
-    // The comparisons also refuse NaN.
-    if (width >= 1 && height >= 1 &&
-        width * height <= static_cast<double>(kUIGraphicsMaxImageContextPixels)) {
+    size_t width = 0, height = 0;
+    if (zvgraphics::canvasPixelSize(size, entry.scale, width, height)) {
         CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
         // The images' own byte order, so that taking an image copies rows as they stand.
         const CGBitmapInfo info =
             (opaque ? kCGImageAlphaNoneSkipLast : kCGImageAlphaPremultipliedLast) |
             kCGBitmapByteOrder32Big;
-        entry.canvas.reset(CGBitmapContextCreate(nullptr, static_cast<size_t>(width),
-                                                 static_cast<size_t>(height), 8, 0, space.get(),
-                                                 info));
+        entry.canvas.reset(CGBitmapContextCreate(nullptr, width, height, 8, 0, space.get(), info));
     }
     tImageContexts.push_back(std::move(entry));
 }

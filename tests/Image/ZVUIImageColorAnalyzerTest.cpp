@@ -1,6 +1,8 @@
 #include <ZVUIUtil/Image/ZVUIImageColorAnalyzer.h>
 
+#include <ZVUIUtil/Image/UIImageAdditions.h>
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/ZVRuntimeUtil.h>
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +48,67 @@ Pixel poster(size_t x, size_t y) {
     if (y < 15) return {240, 240, 235, 255};
     return {200, 40, 30, 255};
 }
+
+// The 22 x 22 bytes of an analysis bitmap; empty for none.
+Bytes bitmapBytes(CGContextRef context) {
+    if (!context) return {};
+    const auto* p = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+    return Bytes(p, p + 22 * 88);
+}
+
+// An image for the square-version comparison: its pixels in the space's own form (colour
+// components then alpha, premultiplied), of a kind that exercises one part of the drawing.
+struct SquareCase {
+    size_t width, height;
+    int orientation; // UIImageOrientation
+    double scale;
+    int opacity; // 0 opaque, 1 translucent, 2 partly clear, 3 all clear
+    int content; // 0 noise, 1 rows repeated in runs, 2 one colour
+    CGColorSpaceRef space;
+
+    std::string describe() const {
+        std::ostringstream out;
+        out << width << " x " << height << ", orientation " << orientation << ", scale " << scale
+            << ", opacity " << opacity << ", content " << content << ", "
+            << CGColorSpaceGetNumberOfComponents(space) << " components";
+        return out.str();
+    }
+
+    std::shared_ptr<UIImage> make(std::mt19937& random) const {
+        const size_t channels = CGColorSpaceGetNumberOfComponents(space), size = channels + 1;
+        Bytes pixels(width * height * size);
+        std::vector<uint8_t> flat(size);
+        const auto randomPixel = [&](uint8_t* p) {
+            uint8_t a = 255;
+            if (opacity == 1) a = static_cast<uint8_t>(random() % 256);
+            if (opacity == 2) a = random() % 3 == 0 ? 0 : random() % 2 == 0 ? 255 : random() % 256;
+            if (opacity == 3) a = 0;
+            for (size_t c = 0; c < channels; ++c)
+                p[c] = static_cast<uint8_t>(random() % (a + 1u));
+            p[channels] = a;
+        };
+        randomPixel(flat.data());
+        bool opaque = true;
+        for (size_t y = 0; y < height; ++y) {
+            uint8_t* row = &pixels[y * width * size];
+            if (content == 1 && y > 0 && random() % 4 != 0) {
+                std::copy(row - width * size, row, row);
+            } else {
+                for (size_t x = 0; x < width; ++x) {
+                    if (content == 2)
+                        std::copy(flat.begin(), flat.end(), row + x * size);
+                    else
+                        randomPixel(row + x * size);
+                }
+            }
+            for (size_t x = 0; x < width; ++x)
+                opaque = opaque && row[x * size + channels] == 255;
+        }
+        CFHolder<CGImage> image(ZVImageCreate(width, height, space, std::move(pixels), opaque));
+        return UIImage::imageWithCGImage(image.get(), scale,
+                                         static_cast<UIImageOrientation>(orientation));
+    }
+};
 
 } // namespace
 
@@ -186,4 +252,65 @@ TEST(ZVUIImageColorAnalyzer, ToggleFlipsTheSwitch) {
     EXPECT_EQ(GetToggleImageColorUtilitiesTempFileState(), !before);
     EXPECT_TRUE(ToggleImageColorUtilitiesTempFileCommand());
     EXPECT_EQ(GetToggleImageColorUtilitiesTempFileState(), before);
+}
+
+TEST(ZVUIImageColorAnalyzer, SquareVersionBitmapEqualsDrawingTheSquareImage) {
+    CFHolder<CGColorSpace> device(CGColorSpaceCreateDeviceRGB());
+    CFHolder<CGColorSpace> gray(CGColorSpaceCreateDeviceGray());
+    CFHolder<CGColorSpace> linearRGB(testprofiles::createSpace(testprofiles::linearRGB()));
+    CFHolder<CGColorSpace> linearGray(testprofiles::createSpace(testprofiles::linearGray()));
+    CGColorSpaceRef spaces[] = {device.get(), device.get(),    CGColorSpaceGetSRGB(),
+                                gray.get(),   linearRGB.get(), linearGray.get(),
+                                device.get()};
+    constexpr double kScales[] = {1, 1, 1, 2, 3, 0.5, 1.5, 2.5, 0.75, 1.0 / 3.0};
+    std::mt19937 random(29);
+    std::vector<SquareCase> cases;
+    for (int i = 0; i < 3000; ++i) {
+        const auto side = [&](size_t most) { return 1 + random() % most; };
+        const size_t most = random() % 10 < 7 ? 40 : 300;
+        cases.push_back({side(most), side(most), static_cast<int>(random() % 8),
+                         kScales[random() % std::size(kScales)], static_cast<int>(random() % 4),
+                         static_cast<int>(random() % 3), spaces[random() % std::size(spaces)]});
+    }
+    // Large and long thin images, at their own size and scaled.
+    const SquareCase large[] = {
+        {2000, 1999, 0, 1, 0, 0, device.get()}, {1999, 2000, 3, 1, 1, 0, device.get()},
+        {1, 2000, 0, 1, 0, 0, device.get()},    {2000, 1, 6, 1, 2, 0, gray.get()},
+        {1500, 7, 1, 2, 0, 1, linearRGB.get()}, {3, 1700, 7, 0.5, 1, 0, device.get()},
+        {1601, 1200, 2, 1, 0, 1, device.get()}, {1200, 1601, 5, 1.5, 2, 0, linearGray.get()},
+        {1003, 998, 4, 3, 0, 0, device.get()},  {17, 1999, 3, 1, 0, 2, CGColorSpaceGetSRGB()},
+    };
+    cases.insert(cases.end(), std::begin(large), std::end(large));
+    for (const SquareCase& c : cases) {
+        const auto image = c.make(random);
+        CFHolder<CGContext> canvas(ZVUIImageColorAnalyzer::createContextForImage(
+            ZVUIAdditions::zv_computeSquareImage(image)));
+        CFHolder<CGContext> fused(
+            ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(image));
+        ASSERT_TRUE(canvas) << c.describe();
+        ASSERT_EQ(bitmapBytes(fused.get()), bitmapBytes(canvas.get())) << c.describe();
+    }
+}
+
+TEST(ZVUIImageColorAnalyzer, SquareVersionBitmapIsNullWhereTheSquareImageGivesNone) {
+    const auto opaque = [](size_t, size_t) { return Pixel{10, 20, 30, 255}; };
+    // No image, no pixels, and a square version past the image-context limit (2^28 pixels).
+    const std::shared_ptr<UIImage> images[] = {nullptr, UIImage::make(),
+                                               makeImage(1, 20000, opaque)};
+    for (const auto& image : images) {
+        EXPECT_EQ(CFHolder<CGContext>(ZVUIImageColorAnalyzer::createContextForImage(
+                                          ZVUIAdditions::zv_computeSquareImage(image)))
+                      .get(),
+                  nullptr);
+        EXPECT_EQ(
+            CFHolder<CGContext>(ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(image))
+                .get(),
+            nullptr);
+    }
+    // Nothing is attached to the image.
+    const auto image = makeImage(30, 20, opaque);
+    CFHolder<CGContext> context(
+        ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(image));
+    EXPECT_TRUE(context);
+    EXPECT_EQ(ZVRuntimeUtil::associatedValueForKey(kZVImageSquareVersion, image.get()), nullptr);
 }

@@ -1,5 +1,6 @@
-// The fast paths of CGContextFillRect and CGContextDrawImage against the general arithmetic,
-// byte for byte, over random destinations, formats, colours, images and rectangles.
+// The fast paths of CGContextFillRect and CGContextDrawImage against the general arithmetic, and
+// the oriented draw against drawing an upright copy, byte for byte, over random destinations,
+// formats, colours, images and rectangles.
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 #include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
@@ -51,7 +52,8 @@ struct ContextPair {
     }
 };
 
-// A rectangle mostly on whole pixels (the fast case), sometimes off the grid or past the edges.
+// A rectangle mostly on whole or half pixels (the fast cases), sometimes off the grid or past the
+// edges.
 double coordinate(std::mt19937& random, int low, int high) {
     const double whole = low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
     switch (random() % 4) {
@@ -59,6 +61,8 @@ double coordinate(std::mt19937& random, int low, int high) {
         return whole + static_cast<double>(random() % 1000) / 1000.0;
     case 1:
         return whole + 1e-12;
+    case 2:
+        return whole + 0.5;
     default:
         return whole;
     }
@@ -66,7 +70,8 @@ double coordinate(std::mt19937& random, int low, int high) {
 
 CFHolder<CGImage> randomImage(std::mt19937& random, CGColorSpaceRef space, bool opaque) {
     const size_t channels = CGColorSpaceGetNumberOfComponents(space);
-    const size_t w = 1 + random() % 9, h = 1 + random() % 9;
+    const size_t most = random() % 4 == 0 ? 24 : 9;
+    const size_t w = 1 + random() % most, h = 1 + random() % most;
     Bytes pixels(w * h * (channels + 1));
     for (size_t i = 0; i < w * h; ++i) {
         uint8_t* p = &pixels[i * (channels + 1)];
@@ -134,6 +139,28 @@ TEST(CGContextDrawing, DrawImageFastPathEqualsTheGeneralArithmetic) {
     }
 }
 
+TEST(CGContextDrawing, OrientedDrawEqualsDrawingTheUprightCopy) {
+    Spaces spaces;
+    std::mt19937 random(17);
+    CGColorSpaceRef imageSpaces[] = {spaces.device.get(), spaces.gray.get(), spaces.linear.get(),
+                                     spaces.linearGray.get()};
+    for (int round = 0; round < 3000; ++round) {
+        const CGBitmapInfo info = kFormats[random() % std::size(kFormats)];
+        CGColorSpaceRef target = random() % 4 == 0 ? spaces.linear.get() : spaces.device.get();
+        ContextPair pair(random, target, info);
+        const auto image =
+            randomImage(random, imageSpaces[random() % std::size(imageSpaces)], random() % 2 == 0);
+        const int orientation = static_cast<int>(random() % 10); // 0 and 9 count as 1
+        const CFHolder<CGImage> upright(ZVImageCreateUpright(image.get(), orientation));
+        const CGRect rect = CGRectMake(coordinate(random, -6, 14), coordinate(random, -6, 12),
+                                       coordinate(random, 1, 15), coordinate(random, 1, 13));
+        zvdrawing::drawImageOriented(pair.fast.get(), rect, image.get(), orientation);
+        CGContextDrawImage(pair.general.get(), rect, upright.get());
+        ASSERT_EQ(pair.fastBytes, pair.generalBytes)
+            << "round " << round << ", orientation " << orientation;
+    }
+}
+
 #if defined(__SSE2__)
 TEST(CGContextDrawing, SSE2SumsEqualTheScalarSums) {
     std::mt19937 random(13);
@@ -159,6 +186,50 @@ TEST(CGContextDrawing, SSE2SumsEqualTheScalarSums) {
         zvdrawing::sumTapsSSE2(taps, row.data(), sse2);
         for (size_t c = 0; c < 4; ++c)
             ASSERT_EQ(sse2[c], scalar[c]) << "round " << round << ", channel " << c;
+    }
+}
+#endif
+
+#if defined(ZVUI_DRAWING_AVX2)
+TEST(CGContextDrawing, AVX2ColumnSumsEqualTheScalarSums) {
+    if (!zvdrawing::hasAVX2()) GTEST_SKIP() << "the processor has no AVX2";
+    std::mt19937 random(19);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 1000; ++round) {
+        const size_t width = 1 + random() % 400;
+        Bytes row(width * 4);
+        for (uint8_t& byte : row)
+            byte = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
+        // Up to 30 pixels, each with its own number of taps (up to 300), so that the pixels
+        // summed side by side run out of taps at different times.
+        // Half of them area averages: consecutive source pixels, one weight but at the ends.
+        std::vector<zvdrawing::AxisPixel> axis(1 + random() % 30);
+        std::vector<zvdrawing::TapRun> runs;
+        for (zvdrawing::AxisPixel& pixel : axis) {
+            const bool average = random() % 2 == 0;
+            pixel.taps.resize(random() % 8 == 0 ? random() % 300 : random() % 5);
+            const size_t first = random() % width;
+            const double interior = unit(random) / 3.0;
+            for (size_t k = 0; k < pixel.taps.size(); ++k) {
+                const bool end = k == 0 || k + 1 == pixel.taps.size();
+                pixel.taps[k] = average
+                                    ? zvdrawing::Tap{std::min(first + k, width - 1),
+                                                     end ? unit(random) : interior}
+                                    : zvdrawing::Tap{random() % width,
+                                                     random() % 8 == 0 ? 1.0 : unit(random) / 3.0};
+            }
+            runs.push_back(zvdrawing::tapRunOf(pixel.taps));
+        }
+        // Some pixels left out, as the resampler leaves out those it already has.
+        std::vector<size_t> columns;
+        std::vector<double> scalar(axis.size() * 4, -1), avx2(axis.size() * 4, -1);
+        for (size_t i = 0; i < axis.size(); ++i) {
+            if (random() % 5 == 0) continue;
+            columns.push_back(i);
+            zvdrawing::sumTapsScalar(axis[i].taps, row.data(), &scalar[i * 4]);
+        }
+        zvdrawing::sumColumnsAVX2(axis, runs, columns, row.data(), avx2.data());
+        ASSERT_EQ(avx2, scalar) << "round " << round;
     }
 }
 #endif

@@ -150,4 +150,31 @@ void writeFile(const std::string& path, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+Bytes exifOrientation(uint16_t value, bool little) {
+    Bytes e = {'E', 'x', 'i', 'f', 0, 0};
+    const auto u16 = [&](uint16_t v) {
+        if (little)
+            e.insert(e.end(), {uint8_t(v), uint8_t(v >> 8)});
+        else
+            e.insert(e.end(), {uint8_t(v >> 8), uint8_t(v)});
+    };
+    const auto u32 = [&](uint32_t v) {
+        if (little) {
+            u16(uint16_t(v));
+            u16(uint16_t(v >> 16));
+        } else {
+            u16(uint16_t(v >> 16));
+            u16(uint16_t(v));
+        }
+    };
+    e.push_back(little ? 'I' : 'M');
+    e.push_back(little ? 'I' : 'M');
+    u16(42);
+    u32(8);
+    u16(1); // one entry
+    u16(0x0112), u16(3), u32(1), u16(value), u16(0);
+    u32(0);
+    return e;
+}
+
 } // namespace zvtest

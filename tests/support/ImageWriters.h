@@ -34,6 +34,9 @@ struct JPEGFile {
     Bytes icc;               // written as APP2 segments when not empty
 };
 Bytes writeJPEG(const JPEGFile& file);
+// An APP1 payload (Exif header and a one-entry TIFF directory) giving the orientation tag,
+// little- or big-endian.
+Bytes exifOrientation(uint16_t value, bool little);
 
 // RGBA pixels, straight alpha.
 Bytes writeWebP(uint32_t width, uint32_t height, const Bytes& rgba, bool lossless);

@@ -53,6 +53,34 @@ Thumbnail makeThumbnail(CGImageRef upright, uint32_t side) {
     return thumbnail;
 }
 
+// The analysis bitmap of the image's square version, or null with the reason in `error`.
+CGContextRef analysisBitmap(const std::shared_ptr<UIImage>& image, bool squareCanvas,
+                            std::string& error) {
+    static const std::string kNoSquareVersion =
+        "its square version cannot be made (too large for an image context)";
+    static const std::string kNoBitmap = "it cannot be drawn into the analysis bitmap";
+    if (squareCanvas) {
+        const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image);
+        if (!square) {
+            error = kNoSquareVersion;
+            return nullptr;
+        }
+        CGContextRef context = ZVUIImageColorAnalyzer::createContextForImage(square);
+        if (!context) error = kNoBitmap;
+        return context;
+    }
+    CGContextRef context = ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(image);
+    if (!context) {
+        const CGSize size = image->size();
+        const double side = std::max(size.width, size.height) * image->scale();
+        error = !ZVUIAdditions::zv_isSquare(image) &&
+                        side * side > static_cast<double>(kUIGraphicsMaxImageContextPixels)
+                    ? kNoSquareVersion
+                    : kNoBitmap;
+    }
+    return context;
+}
+
 } // namespace
 
 uint64_t defaultMaxPixels() {
@@ -92,16 +120,8 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
                        std::to_string(options.maxPixels) + " (--max-pixels)";
         return report;
     }
-    const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image);
-    if (!square) {
-        report.error = "its square version cannot be made (too large for an image context)";
-        return report;
-    }
-    const CFHolder<CGContext> context(ZVUIImageColorAnalyzer::createContextForImage(square));
-    if (!context) {
-        report.error = "it cannot be drawn into the analysis bitmap";
-        return report;
-    }
+    const CFHolder<CGContext> context(analysisBitmap(image, options.squareCanvas, report.error));
+    if (!context) return report;
     if (!AnalyzeImagePlease(context.get(), report.colors)) {
         report.error = "the analysis engine declined it";
         return report;

@@ -14,13 +14,16 @@ struct AnalysisOptions {
     uint64_t maxPixels = defaultMaxPixels(); // the decoder's pixel limit; 0 lifts it
     bool makeThumbnail = false;              // also make a thumbnail for the gallery
     uint32_t thumbnailSide = 320;            // the thumbnail's longer side, in pixels
+    // Make the square version as an image (zv_squareImage) and draw it, rather than draw it a
+    // canvas row at a time (createContextForSquareVersionOfImage): the same bytes, for tests.
+    bool squareCanvas = false;
 };
 
 // Runs the library's own path on one file: read it (a regular file only), decode it into a
-// UIImage, take its square version (zv_squareImage), draw that into the analysis bitmap
-// (ZVUIImageColorAnalyzer::createContextForImage) and run AnalyzeImagePlease. The report holds
-// the engine's full record and the displayed size, or the reason it failed. Safe to call from
-// several threads at once.
+// UIImage, draw its square version into the analysis bitmap
+// (ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage) and run AnalyzeImagePlease. The
+// report holds the engine's full record and the displayed size, or the reason it failed. Safe to
+// call from several threads at once.
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options);
 
 } // namespace zvui

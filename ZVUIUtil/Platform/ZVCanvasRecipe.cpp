@@ -1,0 +1,106 @@
+#include <ZVUIUtil/Platform/ZVCanvasRecipeInternal.h>
+
+#include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
+#include <ZVUIUtil/Platform/CGContextInternal.h>
+#include <ZVUIUtil/Platform/UIGraphicsInternal.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Ends the image context it began, also when an exception passes.
+class ImageContextScope {
+public:
+    ImageContextScope(CGSize size, bool opaque, CGFloat scale) {
+        UIGraphicsBeginImageContextWithOptions(size, opaque, scale);
+    }
+    ~ImageContextScope() {
+        if (!ended_) UIGraphicsEndImageContext();
+    }
+    // Ends the context, taking its canvas as the image.
+    std::shared_ptr<UIImage> endTakingImage() {
+        ended_ = true;
+        return ZVGraphicsEndImageContextTakingImage();
+    }
+    ImageContextScope(const ImageContextScope&) = delete;
+    ImageContextScope& operator=(const ImageContextScope&) = delete;
+
+private:
+    bool ended_ = false;
+};
+
+// The alpha byte of `count` pixels of the stored order set to 255, two pixels a word.
+void setOpaque(uint8_t* pixels, size_t count) {
+    constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t mask = 0;
+    std::memcpy(&mask, maskBytes, 8);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        uint64_t word = 0;
+        std::memcpy(&word, pixels + i * 4, 8);
+        word |= mask;
+        std::memcpy(pixels + i * 4, &word, 8);
+    }
+    if (i < count) pixels[i * 4 + 3] = 255;
+}
+
+} // namespace
+
+std::shared_ptr<UIImage> ZVCanvasRecipeCreateImage(const ZVCanvasRecipe& recipe) {
+    ImageContextScope scope(recipe.size, true, recipe.scale);
+    if (recipe.fill) recipe.fill->set();
+    UIRectFill(recipe.fillRect);
+    if (recipe.image) recipe.image->drawInRect(recipe.imageRect, kCGBlendModeNormal, 1.0);
+    return scope.endTakingImage();
+}
+
+bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRect rect) {
+    const CGFloat scale = zvgraphics::usableScale(recipe.scale);
+    size_t width = 0, height = 0;
+    if (!zvgraphics::canvasPixelSize(recipe.size, scale, width, height)) return false;
+    if (!context || !context->data) return true;
+
+    // The canvas as UIGraphicsBeginImageContextWithOptions makes an opaque one.
+    const CFHolder<CGColorSpace> deviceRGB(CGColorSpaceCreateDeviceRGB());
+    const zvdrawing::Target canvas{
+        width, height, kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Big, deviceRGB.get()};
+    const CFHolder<const CGColor> fillColor(recipe.fill ? zvgraphics::createFillColor(*recipe.fill)
+                                                        : nullptr);
+    const zvdrawing::FillRows fill(canvas, fillColor.get(),
+                                   zvgraphics::toPixels(recipe.fillRect, scale), true);
+    std::optional<zvdrawing::ImageRows> imageRows;
+    std::optional<zvdrawing::DrawRows> image;
+    if (recipe.image && recipe.image->CGImage()) {
+        imageRows.emplace(recipe.image->CGImage(),
+                          UIImageOrientationToEXIF(recipe.image->imageOrientation()),
+                          deviceRGB.get());
+        image.emplace(canvas, zvgraphics::toPixels(recipe.imageRect, scale), imageRows->width(),
+                      imageRows->height(), imageRows->source(), true, imageRows->opaque());
+    }
+    // Canvas row y: cleared as the canvas starts, filled, the image drawn over it. The canvas has
+    // no alpha: drawing writes 255 to the alpha byte of every pixel it touches and reads none, so
+    // that setting them all first gives what the image of the canvas has. The rows the fill
+    // covers wholly start alike; a row the image copies whole is the image's row.
+    std::vector<uint8_t> background;
+    const auto canvasRow = [&](size_t y, uint8_t* row) -> const uint8_t* {
+        if (image)
+            if (const uint8_t* copied = image->rowCopied(y, width, row)) return copied;
+        const bool wholly = fill.coversRowWholly(y);
+        if (wholly && !background.empty()) {
+            std::memcpy(row, background.data(), background.size());
+        } else {
+            std::memset(row, 0, width * 4);
+            setOpaque(row, width);
+            fill.paintRow(y, row);
+            if (wholly) background.assign(row, row + width * 4);
+        }
+        if (image) image->paintRow(y, row);
+        return row;
+    };
+    zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, width, height, canvasRow, true)
+        .paint(context);
+    return true;
+}

@@ -1,0 +1,136 @@
+// The tool's analysis of files: drawing the square version a canvas row at a time gives the
+// reports that drawing the square image gives, byte for byte as JSON, over the samples and a
+// folder of every kind of file the decoders take.
+#include "ImageAnalysis.h"
+#include "Report.h"
+
+#include "support/ImageWriters.h"
+#include "support/TestProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zvui {
+namespace {
+
+namespace fs = std::filesystem;
+using zvtest::Bytes;
+
+Bytes noise(std::mt19937& random, size_t count, bool translucent) {
+    Bytes bytes(count);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(random());
+    if (translucent)
+        for (size_t i = 3; i < count; i += 4)
+            bytes[i] = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random());
+    return bytes;
+}
+
+// PNG, JPEG and WebP files of odd shapes, orientations, channels and colour profiles.
+void writeMixedFolder(const fs::path& folder) {
+    std::mt19937 random(5);
+    fs::create_directories(folder);
+    const auto write = [&](const std::string& name, const Bytes& bytes) {
+        zvtest::writeFile((folder / name).string(), bytes);
+    };
+    const auto png = [&](uint32_t w, uint32_t h, int type, int samples, int depth,
+                         bool interlaced = false) {
+        zvtest::PNGFile file;
+        file.width = w;
+        file.height = h;
+        file.type = type;
+        file.depth = depth;
+        file.interlaced = interlaced;
+        file.raw = noise(random, size_t{w} * h * samples * depth / 8, false);
+        return file;
+    };
+    write("rgb-tall.png", zvtest::writePNG(png(3, 50, 2, 3, 8)));
+    write("grey-line.png", zvtest::writePNG(png(1, 7, 0, 1, 8)));
+    write("grey-alpha.png", zvtest::writePNG(png(64, 33, 4, 2, 8)));
+    write("rgb16.png", zvtest::writePNG(png(33, 20, 2, 3, 16)));
+    write("interlaced.png", zvtest::writePNG(png(45, 44, 6, 4, 8, true)));
+    zvtest::PNGFile rgba = png(50, 3, 6, 4, 8);
+    rgba.raw = noise(random, 50 * 3 * 4, true);
+    write("rgba-wide.png", zvtest::writePNG(rgba));
+    zvtest::PNGFile palette = png(20, 21, 3, 1, 8);
+    for (uint8_t& index : palette.raw)
+        index %= 4;
+    palette.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 250, 250, 250};
+    palette.trns = {255, 0, 128};
+    write("palette.png", zvtest::writePNG(palette));
+    zvtest::PNGFile linearGrey = png(30, 12, 0, 1, 8);
+    linearGrey.icc = testprofiles::linearGray();
+    write("linear-grey.png", zvtest::writePNG(linearGrey));
+
+    for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
+        zvtest::JPEGFile jpeg;
+        jpeg.width = 37;
+        jpeg.height = 23;
+        jpeg.exif = zvtest::exifOrientation(orientation, orientation % 2 == 0);
+        write("oriented-" + std::to_string(orientation) + ".jpg", zvtest::writeJPEG(jpeg));
+    }
+    zvtest::JPEGFile grey;
+    grey.width = 41;
+    grey.height = 17;
+    grey.components = 1;
+    write("grey.jpg", zvtest::writeJPEG(grey));
+    zvtest::JPEGFile cmyk;
+    cmyk.width = 19;
+    cmyk.height = 33;
+    cmyk.components = 4;
+    write("cmyk.jpg", zvtest::writeJPEG(cmyk));
+    zvtest::JPEGFile linear;
+    linear.width = 29;
+    linear.height = 31;
+    linear.icc = testprofiles::linearRGB();
+    linear.pixels = noise(random, 29 * 31 * 3, false);
+    write("linear.jpg", zvtest::writeJPEG(linear));
+    zvtest::JPEGFile photo;
+    photo.width = 1201;
+    photo.height = 800;
+    photo.progressive = true;
+    write("photo.jpg", zvtest::writeJPEG(photo));
+
+    write("lossy.webp", zvtest::writeWebP(31, 57, noise(random, 31 * 57 * 4, false), false));
+    write("lossless-alpha.webp", zvtest::writeWebP(57, 31, noise(random, 57 * 31 * 4, true), true));
+}
+
+std::vector<std::string> imagesIn(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".png" || ext == ".jpg" || ext == ".webp")
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
+    const fs::path mixed = fs::path(testing::TempDir()) / "zvui-mixed-folder";
+    fs::remove_all(mixed);
+    writeMixedFolder(mixed);
+    std::vector<std::string> files = imagesIn(ZVUI_SAMPLES_DIR);
+    const std::vector<std::string> generated = imagesIn(mixed);
+    files.insert(files.end(), generated.begin(), generated.end());
+    ASSERT_EQ(files.size(), 8u + 22u);
+
+    AnalysisOptions rowByRow, squareCanvas;
+    squareCanvas.squareCanvas = true;
+    for (const std::string& file : files) {
+        const ImageReport report = analyzeImageFile(file, rowByRow);
+        EXPECT_TRUE(report.ok()) << file << ": " << report.error;
+        EXPECT_EQ(dumpJson(reportToJson(report), -1),
+                  dumpJson(reportToJson(analyzeImageFile(file, squareCanvas)), -1))
+            << file;
+    }
+    fs::remove_all(mixed);
+}
+
+} // namespace
+} // namespace zvui
