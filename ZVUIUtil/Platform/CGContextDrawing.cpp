@@ -134,7 +134,9 @@ void colorInSpace(CGColorRef color, CGColorSpaceRef target, double rgb[3]) {
 class zvdrawing::ImageRows::Converter {
 public:
     // For rows of `width` pixels of the image.
-    Converter(CGImageRef image, size_t width, CGColorSpaceRef target) : width_(width) {
+    // `remember`: keep the matched colours of opaque pixels for the pixels after.
+    Converter(CGImageRef image, size_t width, CGColorSpaceRef target, bool remember)
+        : width_(width) {
         identity_ = CFEqual(image->space, target);
         if (!identity_)
             transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
@@ -142,6 +144,11 @@ public:
         if (!identity_) {
             in_.resize(width_ * channels_);
             out_.resize(width_ * 3);
+            if (transform_) {
+                matched_.resize(width_ * 3);
+                missed_.resize(width_);
+                if (remember) cache_.resize(kCacheSlots);
+            }
         }
     }
 
@@ -162,15 +169,41 @@ public:
             }
             return rgba;
         }
+        // The pixels to match, straight 16-bit, gathered at the front of in_; an opaque one
+        // already matched takes its colour from the cache. The components of an opaque pixel
+        // are exactly p × 257.
+        size_t misses = 0;
         for (size_t x = 0; x < w; ++x) {
             const uint8_t* p = row + x * pixelSize;
             const unsigned a = p[channels_];
-            for (size_t i = 0; i < channels_; ++i)
-                in_[x * channels_ + i] =
-                    a == 0 ? 0
-                           : static_cast<uint16_t>(std::min(65535u, (p[i] * 65535u + a / 2) / a));
+            if (a == 255 && !cache_.empty()) {
+                const Cached& cached = cache_[slotOf(p)];
+                if (cached.key == keyOf(p)) {
+                    std::copy_n(cached.rgb, 3, &out_[x * 3]);
+                    continue;
+                }
+                for (size_t i = 0; i < channels_; ++i)
+                    in_[misses * channels_ + i] = static_cast<uint16_t>(p[i] * 257u);
+            } else {
+                for (size_t i = 0; i < channels_; ++i)
+                    in_[misses * channels_ + i] =
+                        a == 0
+                            ? 0
+                            : static_cast<uint16_t>(std::min(65535u, (p[i] * 65535u + a / 2) / a));
+            }
+            missed_[misses++] = x;
         }
-        transform_->convert(in_.data(), out_.data(), w);
+        transform_->convert(in_.data(), matched_.data(), misses);
+        for (size_t m = 0; m < misses; ++m) {
+            const size_t x = missed_[m];
+            const uint8_t* p = row + x * pixelSize;
+            std::copy_n(&matched_[m * 3], 3, &out_[x * 3]);
+            if (p[channels_] == 255 && !cache_.empty()) {
+                Cached& cached = cache_[slotOf(p)];
+                cached.key = keyOf(p);
+                std::copy_n(&matched_[m * 3], 3, cached.rgb);
+            }
+        }
         for (size_t x = 0; x < w; ++x) {
             const unsigned a = row[x * pixelSize + channels_];
             for (size_t i = 0; i < 3; ++i)
@@ -181,12 +214,31 @@ public:
     }
 
 private:
+    // The matched colours of opaque pixels met before, by their stored components: a transform
+    // gives one colour the same result each time, and artwork repeats its colours.
+    struct Cached {
+        uint32_t key = 0; // the components and a set bit; 0 for an empty slot
+        uint16_t rgb[3] = {0, 0, 0};
+    };
+    static constexpr size_t kCacheSlots = size_t{1} << 14;
+
+    uint32_t keyOf(const uint8_t* p) const {
+        uint32_t key = 1u << 24;
+        for (size_t i = 0; i < channels_; ++i)
+            key |= uint32_t{p[i]} << (8 * i);
+        return key;
+    }
+    size_t slotOf(const uint8_t* p) const { return (keyOf(p) * 2654435761u) >> (32 - 14); }
+
     size_t width_;
     bool identity_ = false;
     std::shared_ptr<const ZVColorTransform> transform_;
     size_t channels_ = 0;
     std::vector<uint16_t> in_;
     std::vector<uint16_t> out_;
+    std::vector<uint16_t> matched_; // the transform's colours of the pixels in missed_
+    std::vector<size_t> missed_;
+    std::vector<Cached> cache_;
 };
 
 namespace {
@@ -336,12 +388,13 @@ zvdrawing::Target zvdrawing::targetOf(CGContextRef context) {
     return {context->width, context->height, context->bitmapInfo, context->colorSpace};
 }
 
-zvdrawing::ImageRows::ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target)
+zvdrawing::ImageRows::ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target,
+                                bool fast)
     : image_(image), orientation_(orientation >= 2 && orientation <= 8 ? orientation : 1) {
     const bool swapped = orientation_ >= 5;
     width_ = swapped ? image->height : image->width;
     height_ = swapped ? image->width : image->height;
-    converter_ = std::make_unique<Converter>(image, width_, target);
+    converter_ = std::make_unique<Converter>(image, width_, target, fast);
     if (orientation_ != 1 && !converter_->passesThrough())
         gathered_.resize(width_ * image->pixelSize());
 }
@@ -628,7 +681,7 @@ void fillRect(CGContextRef context, CGRect rect, bool fast) {
 
 void drawImage(CGContextRef context, CGRect rect, CGImageRef image, int orientation, bool fast) {
     if (!context || !context->data || !image) return;
-    zvdrawing::ImageRows rows(image, orientation, context->colorSpace);
+    zvdrawing::ImageRows rows(image, orientation, context->colorSpace, fast);
     zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, rows.width(), rows.height(),
                         rows.source(), fast, fast && rows.opaque())
         .paint(context);

@@ -70,7 +70,8 @@ using RowSource = std::function<const uint8_t*(size_t y, uint8_t* scratch)>;
 // The image must outlive the rows.
 class ImageRows {
 public:
-    ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target);
+    // `fast`: colours matched once are kept for the pixels after (the same colours).
+    ImageRows(CGImageRef image, int orientation, CGColorSpaceRef target, bool fast = true);
     ~ImageRows();
     ImageRows(const ImageRows&) = delete;
     ImageRows& operator=(const ImageRows&) = delete;

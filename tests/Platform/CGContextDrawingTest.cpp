@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -73,13 +74,20 @@ CFHolder<CGImage> randomImage(std::mt19937& random, CGColorSpaceRef space, bool 
     const size_t most = random() % 4 == 0 ? 24 : 9;
     const size_t w = 1 + random() % most, h = 1 + random() % most;
     Bytes pixels(w * h * (channels + 1));
-    for (size_t i = 0; i < w * h; ++i) {
-        uint8_t* p = &pixels[i * (channels + 1)];
+    // A third of the images repeat a few colours, as artwork does.
+    const bool few = random() % 3 == 0;
+    Bytes palette(4 * (channels + 1));
+    for (size_t i = 0; i < (few ? 4 : w * h); ++i) {
+        uint8_t* p = few ? &palette[i * (channels + 1)] : &pixels[i * (channels + 1)];
         const auto a = static_cast<uint8_t>(opaque || random() % 3 == 0 ? 255 : random() % 256);
         for (size_t c = 0; c < channels; ++c)
             p[c] = static_cast<uint8_t>(random() % (a + 1u));
         p[channels] = a;
     }
+    if (few)
+        for (size_t i = 0; i < w * h; ++i)
+            std::copy_n(&palette[(random() % 4) * (channels + 1)], channels + 1,
+                        &pixels[i * (channels + 1)]);
     return CFHolder<CGImage>(ZVImageCreate(w, h, space, std::move(pixels), opaque));
 }
 
