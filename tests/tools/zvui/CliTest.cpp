@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zvui {
 namespace {
@@ -179,6 +180,35 @@ TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {
         lines += c == '\n';
     EXPECT_EQ(lines, bad.size()) << result.err;
     EXPECT_EQ(result.err.rfind("zvui: " + empty + ": ", 0), 0u) << result.err;
+}
+
+TEST_F(CliTest, AnUnreadableSubfolderIsReportedAndTheWalkGoesOn) {
+    // Root reads every folder: the walk then runs as an unprivileged user.
+    std::vector<std::string> prefix;
+    if (geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    const std::string folder = dir_ + "/art";
+    for (const char* sub : {"a", "b-locked", "c"})
+        fs::create_directories(folder + "/" + sub);
+    for (const char* name : {"a/one.jpg", "b-locked/two.jpg", "c/three.jpg"})
+        fs::copy_file(kSamples + "/storm.jpg", folder + "/" + name);
+    fs::permissions(dir_, fs::perms::all ^ fs::perms::others_write ^ fs::perms::group_write);
+    fs::permissions(folder + "/b-locked", fs::perms::none);
+
+    std::vector<std::string> args = prefix;
+    args.insert(args.end(), {ZVUI_TOOL_PATH, "analyze", "--quiet", "--format", "jsonl", folder});
+    const auto result = test::runProcess(args, 120);
+    fs::permissions(folder + "/b-locked", fs::perms::owner_all);
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::vector<json> objects = parseLines(result.out);
+    ASSERT_EQ(objects.size(), 3u) << result.out;
+    expectRecord(objects[0], folder + "/a/one.jpg");
+    EXPECT_EQ(objects[1]["file"], folder + "/b-locked");
+    EXPECT_EQ(objects[1]["error"], "Permission denied");
+    expectRecord(objects[2], folder + "/c/three.jpg");
+    EXPECT_EQ(result.err, "zvui: " + folder + "/b-locked: Permission denied\n");
 }
 
 TEST_F(CliTest, PixelLimitRefusesLargeImages) {
