@@ -51,7 +51,8 @@ unsigned effectiveJobs(unsigned jobs) {
 }
 
 void reportFailure(const zvui::ImageReport& report) {
-    std::fprintf(stderr, "zvui: %s: %s\n", report.file.c_str(), report.error.c_str());
+    std::fprintf(stderr, "zvui: %s: %s\n", zvui::escapeControlCharacters(report.file).c_str(),
+                 zvui::escapeControlCharacters(report.error).c_str());
 }
 
 // Runs the analysis over the inputs, handing each report to `emit` in input order.
@@ -153,12 +154,13 @@ int main(int argc, char** argv) {
     bool written = file && writeAll(file, html);
     if (file && std::fclose(file) != 0) written = false;
     if (!written) {
-        std::fprintf(stderr, "zvui: %s: %s\n", output.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "zvui: %s: %s\n", zvui::escapeControlCharacters(output).c_str(),
+                     std::strerror(errno));
         return kExitFailed;
     }
     if (!galleryOptions.quiet) {
-        std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n", output.c_str(),
-                     reports.size(), failures);
+        std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n",
+                     zvui::escapeControlCharacters(output).c_str(), reports.size(), failures);
     }
     return failures == 0 ? kExitOK : kExitFailed;
 }

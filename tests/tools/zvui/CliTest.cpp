@@ -211,6 +211,17 @@ TEST_F(CliTest, AnUnreadableSubfolderIsReportedAndTheWalkGoesOn) {
     EXPECT_EQ(result.err, "zvui: " + folder + "/b-locked: Permission denied\n");
 }
 
+TEST_F(CliTest, ControlCharactersInNamesAreEscapedInMessagesAndKeptInJSON) {
+    const std::string path = write("two\nlines\x1b[31m.png", "not an image");
+    const auto result = zvui({"analyze", "--format", "jsonl", path});
+    EXPECT_EQ(result.status, 1);
+    const std::vector<json> objects = parseLines(result.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["file"], path);
+    EXPECT_EQ(result.err, "zvui: " + dir_ + "/two\\nlines\\x1b[31m.png: " +
+                              objects[0]["error"].get<std::string>() + "\n");
+}
+
 TEST_F(CliTest, PixelLimitRefusesLargeImages) {
     // A square image (256 x 256): the decoder's limit alone decides.
     const auto refused = zvui({"analyze", kSamples + "/emblem-icon.png", "--max-pixels", "65535"});
