@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -75,6 +77,23 @@ size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions
         &progress);
 }
 
+// Why the gallery cannot be written to `path`, or empty: checked before any image is analysed.
+std::string unwritableReason(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "is a folder";
+        return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    }
+    if (errno != ENOENT) return std::strerror(errno);
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string folder = parent.empty() ? "." : parent;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "its folder does not exist";
+    if (::access(folder.c_str(), W_OK) != 0)
+        return std::string("its folder cannot be written: ") + std::strerror(errno);
+    return "";
+}
+
 bool writeAll(FILE* stream, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
@@ -106,7 +125,7 @@ int main(int argc, char** argv) {
     CLI::App* gallery =
         app.add_subcommand("gallery", "Write a self-contained HTML page with a card per image");
     addCommonOptions(gallery, galleryOptions);
-    gallery->add_option("-o,--output", output, "The HTML file to write")
+    gallery->add_option("-o,--output", output, "The HTML file to write; - for standard output")
         ->required()
         ->type_name("FILE.html");
 
@@ -143,6 +162,14 @@ int main(int argc, char** argv) {
         return failures == 0 ? kExitOK : kExitFailed;
     }
 
+    const bool toStandardOutput = output == "-";
+    if (!toStandardOutput) {
+        if (const std::string reason = unwritableReason(output); !reason.empty()) {
+            std::fprintf(stderr, "zvui: %s: %s\n", zvui::escapeControlCharacters(output).c_str(),
+                         reason.c_str());
+            return kExitFailed;
+        }
+    }
     std::vector<zvui::ImageReport> reports;
     const std::vector<zvui::InputItem> items = zvui::discoverInputs(galleryOptions.paths);
     const size_t failures =
@@ -150,17 +177,18 @@ int main(int argc, char** argv) {
             reports.push_back(std::move(report));
         });
     const std::string html = zvui::galleryHTML(reports, ZVUI_VERSION);
-    FILE* file = std::fopen(output.c_str(), "wb");
+    const std::string shownOutput =
+        toStandardOutput ? "standard output" : zvui::escapeControlCharacters(output);
+    FILE* file = toStandardOutput ? stdout : std::fopen(output.c_str(), "wb");
     bool written = file && writeAll(file, html);
-    if (file && std::fclose(file) != 0) written = false;
+    if (file && (toStandardOutput ? std::fflush(file) : std::fclose(file)) != 0) written = false;
     if (!written) {
-        std::fprintf(stderr, "zvui: %s: %s\n", zvui::escapeControlCharacters(output).c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "zvui: %s: %s\n", shownOutput.c_str(), std::strerror(errno));
         return kExitFailed;
     }
     if (!galleryOptions.quiet) {
-        std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n",
-                     zvui::escapeControlCharacters(output).c_str(), reports.size(), failures);
+        std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n", shownOutput.c_str(),
+                     reports.size(), failures);
     }
     return failures == 0 ? kExitOK : kExitFailed;
 }

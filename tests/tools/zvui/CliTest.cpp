@@ -307,6 +307,31 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     EXPECT_EQ(version.out.rfind("zvui ", 0), 0u) << version.out;
 }
 
+TEST_F(CliTest, GalleryOutputIsCheckedBeforeAnalysingAndDashIsStandardOutput) {
+    // Refused at once: the bad image's line would show that analysis had started.
+    const std::string bad = write("bad.png", "not an image");
+    struct Case {
+        std::string output, reason;
+    };
+    const Case cases[] = {
+        {dir_ + "/missing/gallery.html", "its folder does not exist"},
+        {dir_, "is a folder"},
+    };
+    for (const Case& c : cases) {
+        const auto result = zvui({"gallery", bad, "-o", c.output});
+        EXPECT_EQ(result.status, 1) << c.output;
+        EXPECT_EQ(result.err, "zvui: " + c.output + ": " + c.reason + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+
+    const auto result = zvui({"gallery", kSamples + "/storm.jpg", "-o", "-"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("<!DOCTYPE html>", 0), 0u) << result.out.substr(0, 80);
+    EXPECT_NE(result.out.find("storm.jpg"), std::string::npos);
+    EXPECT_EQ(result.err, "zvui: wrote standard output (1 images, 0 not analysed)\n");
+    EXPECT_FALSE(fs::exists("-"));
+}
+
 // The gallery of the samples, rendered in Chromium: every card shows its analysed background.
 TEST_F(CliTest, GalleryOfTheSamplesRendersInChromium) {
     const std::string chromium = test::findChromium();
