@@ -8,10 +8,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -31,19 +34,76 @@ struct CommonOptions {
     uint64_t maxPixels = zvui::defaultMaxPixels();
 };
 
+// Empty for a pixel count written as a whole number from 0 to 2^64 - 1, else what is wrong.
+std::string checkPixelCount(const std::string& text) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "must be a whole number of pixels, 0 or more";
+    errno = 0;
+    std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE)
+        return "must be at most " + std::to_string(std::numeric_limits<uint64_t>::max());
+    return "";
+}
+
 void addCommonOptions(CLI::App* command, CommonOptions& options) {
     command->add_option("paths", options.paths, "Image files (PNG, JPEG, WebP) or folders")
         ->required()
         ->type_name("PATH");
-    command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel")
-        ->check(CLI::Range(1u, 1024u))
-        ->default_str("the number of cores");
+    command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel (0: one a core)")
+        ->check(CLI::Range(0u, 1024u))
+        ->default_str("0");
     command->add_flag("-q,--quiet", options.quiet, "No progress line");
     command
         ->add_option("--max-pixels", options.maxPixels,
                      "Refuse images with more pixels than this (0 lifts the limit)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(CLI::Validator(checkPixelCount, "PIXELS"))
         ->capture_default_str();
+}
+
+constexpr const char* kCommands[] = {"analyze", "gallery"};
+
+// The number of single-character edits that turn `a` into `b`.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The message for a first word that is no command: the nearest command when one is close.
+std::string unknownCommandMessage(const std::string& word) {
+    std::string nearest;
+    size_t best = 3; // more edits than this suggest nothing
+    for (const char* command : kCommands)
+        if (const size_t d = editDistance(word, command); d < best) {
+            best = d;
+            nearest = command;
+        }
+    std::string message = "zvui: '" + zvui::escapeControlCharacters(word) + "' is not a command";
+    message += nearest.empty() ? "; the commands are analyze and gallery"
+                               : "; did you mean '" + nearest + "'?";
+    return message + "\nRun 'zvui --help' to see how to use it.\n";
+}
+
+// CLI11's message for a usage error, as the tool says it: its name first, then what to do.
+std::string usageMessage(const CLI::App* app, const CLI::Error& error) {
+    std::string what = error.what();
+    if (what == "A subcommand is required") what = "a command is needed: analyze or gallery";
+    if (what == "paths is required") what = "no image files or folders were given";
+    std::string help = "zvui --help";
+    for (const CLI::App* command : app->get_subcommands())
+        help = "zvui " + command->get_name() + " --help";
+    return "zvui: " + what + "\nRun '" + help + "' to see how to use it.\n";
 }
 
 unsigned effectiveJobs(unsigned jobs) {
@@ -129,6 +189,13 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("FILE.html");
 
+    app.failure_message(usageMessage);
+    if (argc > 1 && argv[1][0] != '-' &&
+        std::none_of(std::begin(kCommands), std::end(kCommands),
+                     [&](const char* command) { return std::strcmp(argv[1], command) == 0; })) {
+        std::fputs(unknownCommandMessage(argv[1]).c_str(), stderr);
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -280,21 +280,57 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
-    const std::vector<std::vector<std::string>> usage = {
-        {},
-        {"analyze"},
-        {"frobnicate", "x"},
-        {"analyze", "--format", "xml", kSamples},
-        {"analyze", "--jobs", "0", kSamples},
-        {"analyze", "--jobs", "many", kSamples},
-        {"analyze", "--bogus", kSamples},
-        {"gallery", kSamples},
+    // Each message names the tool, says what is wrong in plain words and numbers, and where to
+    // look.
+    struct Usage {
+        std::vector<std::string> args;
+        std::string message; // the first line, after "zvui: "
+        std::string help;    // the command whose help the second line points to
     };
-    for (const auto& args : usage) {
-        const auto result = zvui(args);
-        EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]) << " " << result.err;
+    const std::string pixels = "--max-pixels: must be ";
+    const Usage usage[] = {
+        {{}, "a command is needed: analyze or gallery", "zvui --help"},
+        {{"analyze"}, "no image files or folders were given", "zvui analyze --help"},
+        {{"frobnicate", "x"},
+         "'frobnicate' is not a command; the commands are analyze and gallery",
+         "zvui --help"},
+        {{"analyse", kSamples},
+         "'analyse' is not a command; did you mean 'analyze'?",
+         "zvui --help"},
+        {{"galery", kSamples}, "'galery' is not a command; did you mean 'gallery'?", "zvui --help"},
+        {{"analyze", "--format", "xml", kSamples},
+         "--format: xml not in {json,jsonl,text}",
+         "zvui analyze --help"},
+        {{"analyze", "--jobs", "5000", kSamples},
+         "--jobs: Value 5000 not in range 0 to 1024",
+         "zvui analyze --help"},
+        {{"analyze", "--jobs", "many", kSamples}, "", "zvui analyze --help"},
+        {{"analyze", "--max-pixels", "-5", kSamples},
+         pixels + "a whole number of pixels, 0 or more",
+         "zvui analyze --help"},
+        {{"analyze", "--max-pixels", "99999999999999999999999", kSamples},
+         pixels + "at most 18446744073709551615",
+         "zvui analyze --help"},
+        {{"analyze", "--bogus", kSamples}, "", "zvui analyze --help"},
+        {{"gallery", kSamples}, "--output is required", "zvui gallery --help"},
+    };
+    for (const Usage& u : usage) {
+        const auto result = zvui(u.args);
+        const std::string name = u.args.empty() ? "" : u.args[0];
+        EXPECT_EQ(result.status, 2) << name << " " << result.err;
         EXPECT_EQ(result.out.find("\"file\""), std::string::npos);
+        const std::string hint = "\nRun '" + u.help + "' to see how to use it.\n";
+        ASSERT_GT(result.err.size(), hint.size()) << result.err;
+        EXPECT_EQ(result.err.rfind("zvui: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.substr(result.err.size() - hint.size()), hint) << result.err;
+        if (!u.message.empty()) {
+            EXPECT_EQ(result.err, "zvui: " + u.message + hint);
+        }
     }
+    // 0 jobs is one a core.
+    const auto cores = zvui({"analyze", "--jobs", "0", "--quiet", kSamples});
+    EXPECT_EQ(cores.status, 0) << cores.err;
+    EXPECT_EQ(parseLines(cores.out).size(), 8u);
     const auto help = zvui({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("analyze"), std::string::npos);
