@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes a mixed corpus of real images (icons, wallpapers up to 24 MP, photographs; PNG, JPEG,
-# WebP) from Debian packages that ship artwork: downloads each package with `apt-get download`
+# Makes a mixed corpus of real images (icons, wallpapers up to 18 megapixels, photographs; PNG,
+# JPEG, WebP) from Debian packages that ship artwork: downloads each package with `apt-get download`
 # (no root needed), extracts only its image files and keeps a fixed selection of them under
 # DIR/images/PACKAGE/. No package ships photographs larger than about 5 megapixels, so with
 # MAKE_CORPUS (the zvui_make_corpus program of a build) it also writes DIR/images/photographs/:
