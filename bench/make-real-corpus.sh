@@ -79,7 +79,8 @@ for i in "${!selection[@]}"; do
   if [ -z "$deb" ] || ! dpkg-deb -f "$deb" Version | grep -qxF "$version"; then
     rm -f "$dir/debs/${package}"_*.deb
     # As root, apt warns that its sandbox user cannot write here; the download is the same.
-    (cd "$dir/debs" && apt-get download "$package=$version" 2>&1 >/dev/null | grep -v unsandboxed >&2 || true)
+    (cd "$dir/debs" && apt-get download "$package=$version" >/dev/null 2>"$scratch/apt.txt") ||
+      { grep -v unsandboxed "$scratch/apt.txt" >&2; exit 1; }
     deb="$(find "$dir/debs" -name "${package}_*.deb" | head -n 1)"
   fi
   mkdir -p "$dir/images/$package"
