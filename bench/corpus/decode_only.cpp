@@ -20,36 +20,50 @@ namespace {
 constexpr size_t kSide = 22;
 constexpr size_t kMaxComponents = 4;
 
+using Averages = std::array<uint8_t, kSide * kSide * kMaxComponents>;
+
 // The 22 x 22 area average of an image's stored components (colour and alpha), rounded down.
-std::array<uint8_t, kSide * kSide * kMaxComponents> boxFilter(CGImageRef image) {
+// Source column x falls in cell column x * 22 / width, and rows likewise.
+template <size_t Components> Averages boxFilter(CGImageRef image) {
     const size_t width = CGImageGetWidth(image);
     const size_t height = CGImageGetHeight(image);
-    const size_t components = CGImageGetBitsPerPixel(image) / 8;
     const size_t rowBytes = CGImageGetBytesPerRow(image);
     const uint8_t* pixels = ZVImageGetPixels(image);
     std::vector<size_t> cellOfColumn(width);
-    for (size_t x = 0; x < width; ++x)
+    std::array<uint64_t, kSide> columnsInCell{};
+    for (size_t x = 0; x < width; ++x) {
         cellOfColumn[x] = x * kSide / width;
+        ++columnsInCell[cellOfColumn[x]];
+    }
     std::array<uint64_t, kSide * kSide * kMaxComponents> sums{};
-    std::array<uint64_t, kSide * kSide> counts{};
+    std::array<uint64_t, kSide> rowsInCell{};
     for (size_t y = 0; y < height; ++y) {
-        const size_t cellRow = y * kSide / height * kSide;
+        const size_t cellRow = y * kSide / height;
+        ++rowsInCell[cellRow];
+        uint64_t* rowSums = sums.data() + cellRow * kSide * kMaxComponents;
         const uint8_t* pixel = pixels + y * rowBytes;
-        for (size_t x = 0; x < width; ++x, pixel += components) {
-            const size_t cell = cellRow + cellOfColumn[x];
-            for (size_t c = 0; c < components; ++c)
-                sums[cell * kMaxComponents + c] += pixel[c];
-            ++counts[cell];
+        for (size_t x = 0; x < width; ++x, pixel += Components) {
+            uint64_t* cell = rowSums + cellOfColumn[x] * kMaxComponents;
+            for (size_t c = 0; c < Components; ++c)
+                cell[c] += pixel[c];
         }
     }
-    std::array<uint8_t, kSide * kSide * kMaxComponents> averages{};
-    for (size_t cell = 0; cell < kSide * kSide; ++cell) {
-        if (counts[cell] == 0) continue;
-        for (size_t c = 0; c < components; ++c)
-            averages[cell * kMaxComponents + c] =
-                static_cast<uint8_t>(sums[cell * kMaxComponents + c] / counts[cell]);
+    Averages averages{};
+    for (size_t row = 0; row < kSide; ++row) {
+        for (size_t column = 0; column < kSide; ++column) {
+            const uint64_t count = rowsInCell[row] * columnsInCell[column];
+            if (count == 0) continue;
+            const size_t cell = (row * kSide + column) * kMaxComponents;
+            for (size_t c = 0; c < Components; ++c)
+                averages[cell + c] = static_cast<uint8_t>(sums[cell + c] / count);
+        }
     }
     return averages;
+}
+
+// Grey images store grey and alpha, the others red, green, blue and alpha.
+Averages boxFilter(CGImageRef image) {
+    return CGImageGetBitsPerPixel(image) == 16 ? boxFilter<2>(image) : boxFilter<4>(image);
 }
 
 } // namespace
