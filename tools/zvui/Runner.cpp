@@ -99,7 +99,7 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
 
     // Item i is started only while i < emitted + window, so its report lands in slot i % window,
     // which the emitter has emptied.
-    const size_t window = 2 * threads;
+    const size_t window = kRunnerWindowPerJob * threads;
     std::mutex mutex;
     std::condition_variable ready;
     std::condition_variable slotFree;

@@ -56,12 +56,12 @@ TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
 }
 
 TEST(RunnerTest, StartsAtMostTwoItemsPerJobAheadOfTheLastEmitted) {
-    constexpr size_t count = 40;
-    std::vector<InputItem> items;
-    for (size_t i = 0; i < count; ++i)
-        items.push_back({std::to_string(i), {}});
     for (unsigned jobs : {2u, 3u, 8u}) {
-        const size_t window = 2 * jobs;
+        const size_t window = kRunnerWindowPerJob * jobs;
+        const size_t count = 3 * window;
+        std::vector<InputItem> items;
+        for (size_t i = 0; i < count; ++i)
+            items.push_back({std::to_string(i), {}});
         std::atomic<size_t> started{0};
         std::atomic<size_t> emitted{0};
         std::mutex mutex;
@@ -126,7 +126,7 @@ TEST(RunnerTest, AnExceptionFromEmitStopsTheRunAndPropagates) {
             << jobs;
         EXPECT_EQ(emits, 4u) << jobs;
         // Nothing past the window ahead of the failed emit is started.
-        EXPECT_LE(calls.load(), 3 + 2 * jobs) << jobs;
+        EXPECT_LE(calls.load(), 3 + kRunnerWindowPerJob * jobs) << jobs;
     }
 }
 
