@@ -10,7 +10,7 @@
 #   1. for the mixed folder and for a folder of photographs (8 per core, at least 24, of
 #      3000 x 2000 pixels, made from the samples): images per second of decode-only and of zvui,
 #      both with --jobs 1, and the ratio of their times (zvui / decode-only);
-#   2. zvui's scaling on the photographs: images per second at --jobs 1, 2, 4, 8, ... and the
+#   2. zvui's scaling on each folder: images per second at --jobs 1, 2, 4, 8, ... and the
 #      machine's cores, the speed-up over --jobs 1 and the efficiency (speed-up / jobs);
 #   3. the peak resident memory (/usr/bin/time -v) of each on one 6000 x 4000 JPEG, and the ratio.
 set -euo pipefail
@@ -62,27 +62,33 @@ if [ -n "$folder" ]; then
   folders+=("mixed:$folder")
 fi
 folders+=("photographs:$photos")
+declare -A single
 for entry in "${folders[@]}"; do
   name="${entry%%:*}"
   path="${entry#*:}"
   list_images "$path"
   d="$(median "$decode" --jobs 1 "${files[@]}")"
-  z="$(median "$zvui" analyze --quiet --jobs 1 "$path")"
-  awk -v f="$name" -v n="${#files[@]}" -v d="$d" -v z="$z" \
+  single[$name]="$(median "$zvui" analyze --quiet --jobs 1 "$path")"
+  awk -v f="$name" -v n="${#files[@]}" -v d="$d" -v z="${single[$name]}" \
     'BEGIN { printf "%-12s %7d %18.2f %18.2f %11.2fx\n", f, n, n / d, n / z, z / d }'
 done
 
-echo "zvui analyze --jobs N on the $count photographs:"
-printf '%-6s %10s %9s %11s\n' jobs "img/s" speed-up efficiency
 steps=()
-for ((jobs = 1; jobs < cores; jobs *= 2)); do steps+=("$jobs"); done
-steps+=("$cores")
-base=""
-for jobs in "${steps[@]}"; do
-  z="$(median "$zvui" analyze --quiet --jobs "$jobs" "$photos")"
-  base="${base:-$z}"
-  awk -v j="$jobs" -v n="$count" -v z="$z" -v b="$base" \
-    'BEGIN { printf "%-6d %10.2f %8.2fx %11.2f\n", j, n / z, b / z, b / z / j }'
+for ((jobs = 2; jobs < cores; jobs *= 2)); do steps+=("$jobs"); done
+if [ "$cores" -gt 1 ]; then steps+=("$cores"); fi
+for entry in "${folders[@]}"; do
+  name="${entry%%:*}"
+  path="${entry#*:}"
+  list_images "$path"
+  base="${single[$name]}"
+  echo "zvui analyze --jobs N on the $name folder:"
+  printf '%-6s %10s %9s %11s\n' jobs "img/s" speed-up efficiency
+  awk -v n="${#files[@]}" -v z="$base" 'BEGIN { printf "%-6d %10.2f %8.2fx %11.2f\n", 1, n / z, 1, 1 }'
+  for jobs in "${steps[@]}"; do
+    z="$(median "$zvui" analyze --quiet --jobs "$jobs" "$path")"
+    awk -v j="$jobs" -v n="${#files[@]}" -v z="$z" -v b="$base" \
+      'BEGIN { printf "%-6d %10.2f %8.2fx %11.2f\n", j, n / z, b / z, b / z / j }'
+  done
 done
 
 big="$work/big"
