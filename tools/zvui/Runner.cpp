@@ -1,7 +1,6 @@
 #include "Runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -98,19 +97,29 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
         return failures;
     }
 
+    // Item i is started only while i < emitted + window, so its report lands in slot i % window,
+    // which the emitter has emptied.
+    const size_t window = kRunnerWindowPerJob * threads;
     std::mutex mutex;
     std::condition_variable ready;
-    std::vector<std::optional<ImageReport>> results(total);
-    std::atomic<size_t> next{0};
+    std::condition_variable slotFree;
+    std::vector<std::optional<ImageReport>> slots(window);
+    size_t next = 0;
+    size_t emitted = 0;
     size_t done = 0;
     auto worker = [&] {
         for (;;) {
-            const size_t index = next.fetch_add(1);
-            if (index >= total) return;
+            size_t index;
+            {
+                std::unique_lock lock(mutex);
+                slotFree.wait(lock, [&] { return next >= total || next < emitted + window; });
+                if (next >= total) return;
+                index = next++;
+            }
             ImageReport report = analyzeOne(items[index], analyze);
             {
                 std::lock_guard lock(mutex);
-                results[index] = std::move(report);
+                slots[index % window] = std::move(report);
                 ++done;
             }
             ready.notify_one();
@@ -121,24 +130,37 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     for (size_t i = 0; i < threads; ++i)
         pool.emplace_back(worker);
 
-    size_t emitted = 0;
     while (emitted < total) {
         std::optional<ImageReport> report;
         size_t doneNow;
         {
             std::unique_lock lock(mutex);
-            ready.wait_for(lock, std::chrono::milliseconds(250),
-                           [&] { return results[emitted].has_value(); });
+            std::optional<ImageReport>& slot = slots[emitted % window];
+            ready.wait_for(lock, std::chrono::milliseconds(250), [&] { return slot.has_value(); });
             doneNow = done;
-            if (results[emitted]) {
-                report = std::move(results[emitted]);
-                results[emitted].reset();
+            if (slot) {
+                report = std::move(slot);
+                slot.reset();
             }
         }
         if (progress) progress->update(doneNow);
         if (report) {
-            deliver(emitted, std::move(*report));
-            ++emitted;
+            try {
+                deliver(emitted, std::move(*report));
+            } catch (...) {
+                // The threads finish the items they hold and stop, so the pool can be joined.
+                {
+                    std::lock_guard lock(mutex);
+                    next = total;
+                }
+                slotFree.notify_all();
+                throw;
+            }
+            {
+                std::lock_guard lock(mutex);
+                ++emitted;
+            }
+            slotFree.notify_all();
         }
     }
     if (progress) progress->finish();
