@@ -78,8 +78,9 @@ void ProgressLine::finish() {
 }
 
 size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
-                  const AnalyzeFunction& analyze, const EmitFunction& emit,
-                  ProgressLine* progress) {
+                  const AnalyzeFunction& analyze, const EmitFunction& emit, ProgressLine* progress,
+                  const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
     size_t failures = 0;
     const size_t total = items.size();
     if (progress) progress->update(0);
@@ -89,7 +90,7 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     };
     const size_t threads = std::min<size_t>(std::max(jobs, 1u), total);
     if (threads <= 1) {
-        for (size_t i = 0; i < total; ++i) {
+        for (size_t i = 0; i < total && !stopped(); ++i) {
             deliver(i, analyzeOne(items[i], analyze));
             if (progress) progress->update(i + 1);
         }
@@ -107,13 +108,15 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     size_t next = 0;
     size_t emitted = 0;
     size_t done = 0;
+    size_t end = total; // the items to emit: all, or those started when the stop was seen
     auto worker = [&] {
         for (;;) {
             size_t index;
             {
                 std::unique_lock lock(mutex);
-                slotFree.wait(lock, [&] { return next >= total || next < emitted + window; });
-                if (next >= total) return;
+                slotFree.wait(lock,
+                              [&] { return next >= end || stopped() || next < emitted + window; });
+                if (next >= end || stopped()) return;
                 index = next++;
             }
             ImageReport report = analyzeOne(items[index], analyze);
@@ -130,11 +133,18 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     for (size_t i = 0; i < threads; ++i)
         pool.emplace_back(worker);
 
-    while (emitted < total) {
+    for (;;) {
         std::optional<ImageReport> report;
         size_t doneNow;
         {
             std::unique_lock lock(mutex);
+            // The flag is set without a notification: it is looked at on every wake-up, at the
+            // latest every 250 ms.
+            if (end == total && stopped()) {
+                end = next;
+                slotFree.notify_all();
+            }
+            if (emitted >= end) break;
             std::optional<ImageReport>& slot = slots[emitted % window];
             ready.wait_for(lock, std::chrono::milliseconds(250), [&] { return slot.has_value(); });
             doneNow = done;
@@ -151,7 +161,7 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
                 // The threads finish the items they hold and stop, so the pool can be joined.
                 {
                     std::lock_guard lock(mutex);
-                    next = total;
+                    end = next;
                 }
                 slotFree.notify_all();
                 throw;

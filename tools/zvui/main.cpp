@@ -9,7 +9,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +108,40 @@ std::string usageMessage(const CLI::App* app, const CLI::Error& error) {
     return "zvui: " + what + "\nRun '" + help + "' to see how to use it.\n";
 }
 
+// The first SIGINT or SIGTERM asks the run to stop (no image is started, the finished ones are
+// written whole); a second one ends the process at once, as it would have without the handler.
+std::atomic<bool> gStopRequested{false};
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+    if (gStopSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    gStopSignal = signal;
+    gStopRequested.store(true);
+}
+
+// A signal that the process was started ignoring (as a shell does for SIGINT in the
+// background) stays ignored.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// The exit status of a run that a signal stopped: 128 + its number (130 for SIGINT, 143 for
+// SIGTERM); 0 when none did.
+int stoppedStatus() {
+    return gStopSignal == 0 ? 0 : 128 + gStopSignal;
+}
+
 unsigned effectiveJobs(unsigned jobs) {
     if (jobs > 0) return jobs;
     const unsigned cores = std::thread::hardware_concurrency();
@@ -134,7 +170,7 @@ size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions
             if (!report.ok()) reportFailure(report);
             emit(index, std::move(report));
         },
-        &progress);
+        &progress, &gStopRequested);
 }
 
 // Why the gallery cannot be written to `path`, or empty: checked before any image is analysed.
@@ -202,6 +238,8 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? kExitOK : kExitUsage;
     }
 
+    static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+    catchStopSignals();
     if (analyze->parsed()) {
         const std::vector<zvui::InputItem> items = zvui::discoverInputs(analyzeOptions.paths);
         if (format.empty()) format = items.size() == 1 ? "json" : "jsonl";
@@ -226,6 +264,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zvui: standard output: %s\n", std::strerror(errno));
             return kExitFailed;
         }
+        if (stoppedStatus() != 0) {
+            std::fprintf(stderr, "zvui: stopped by a signal; the images finished were written\n");
+            return stoppedStatus();
+        }
         return failures == 0 ? kExitOK : kExitFailed;
     }
 
@@ -243,6 +285,10 @@ int main(int argc, char** argv) {
         analyzeAll(items, galleryOptions, true, [&](size_t, zvui::ImageReport&& report) {
             reports.push_back(std::move(report));
         });
+    if (stoppedStatus() != 0) {
+        std::fprintf(stderr, "zvui: stopped by a signal; the gallery was not written\n");
+        return stoppedStatus();
+    }
     const std::string html = zvui::galleryHTML(reports, ZVUI_VERSION);
     const std::string shownOutput =
         toStandardOutput ? "standard output" : zvui::escapeControlCharacters(output);

@@ -3,17 +3,24 @@
 #include "Report.h"
 #include "Thumbnail.h"
 
+#include "support/ImageWriters.h"
 #include "support/JsonLines.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zvui {
@@ -220,6 +227,71 @@ TEST_F(CliTest, ControlCharactersInNamesAreEscapedInMessagesAndKeptInJSON) {
     EXPECT_EQ(objects[0]["file"], path);
     EXPECT_EQ(result.err, "zvui: " + dir_ + "/two\\nlines\\x1b[31m.png: " +
                               objects[0]["error"].get<std::string>() + "\n");
+}
+
+// Starts the tool with standard output written to `outPath`, standard error dropped, and
+// SIGINT and SIGTERM at their default actions (as a shell leaves them in the foreground).
+pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath) {
+    std::vector<std::string> argv = {ZVUI_TOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, pointers[0], &actions, &attributes, pointers.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+TEST_F(CliTest, ASignalStopsTheRunAfterWholeObjects) {
+    zvtest::JPEGFile photo;
+    photo.width = 2000;
+    photo.height = 1500;
+    const std::string image = dir_ + "/photo.jpg";
+    zvtest::writeFile(image, zvtest::writeJPEG(photo));
+    std::vector<std::string> args = {"analyze", "--quiet", "--jobs", "2", "--format", "jsonl"};
+    constexpr size_t kImages = 400;
+    args.insert(args.end(), kImages, image);
+    const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, status] : cases) {
+        SCOPED_TRACE(signal);
+        const std::string out = dir_ + "/out.jsonl";
+        const pid_t pid = startZvui(args, out);
+        ASSERT_GT(pid, 0);
+        // Past the first 4 KiB of output, so that a cut would fall inside an object.
+        for (int wait = 0; wait < 2000 && fs::file_size(out) < 8192; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+        EXPECT_EQ(WEXITSTATUS(wstatus), status);
+        const std::string text = readFile(out);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        const std::vector<json> objects = parseLines(text); // throws on a cut object
+        EXPECT_GE(objects.size(), 3u);
+        EXPECT_LT(objects.size(), kImages);
+        for (const json& object : objects)
+            EXPECT_EQ(object["file"], image);
+    }
 }
 
 TEST_F(CliTest, PixelLimitRefusesLargeImages) {

@@ -130,6 +130,40 @@ TEST(RunnerTest, AnExceptionFromEmitStopsTheRunAndPropagates) {
     }
 }
 
+TEST(RunnerTest, AStopStartsNoItemAndEmitsEveryStartedOneInOrder) {
+    std::vector<InputItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back({std::to_string(i), {}});
+    for (unsigned jobs : {1u, 3u, 8u}) {
+        std::atomic<bool> stop{false};
+        std::mutex mutex;
+        std::vector<size_t> started;
+        const AnalyzeFunction analyze = [&](const InputItem& item) {
+            const size_t index = std::stoul(item.path);
+            {
+                std::lock_guard lock(mutex);
+                started.push_back(index);
+            }
+            if (index == 10) stop = true; // as a signal handler would, mid-run
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return ImageReport{};
+        };
+        std::vector<size_t> emitted;
+        runInOrder(
+            items, jobs, analyze, [&](size_t i, ImageReport&&) { emitted.push_back(i); }, nullptr,
+            &stop);
+        std::sort(started.begin(), started.end());
+        ASSERT_FALSE(emitted.empty()) << jobs;
+        EXPECT_LT(emitted.size(), items.size()) << jobs;
+        // Besides the items up to the one that stopped the run, only those the other threads
+        // had already taken; every item started, and only those, emitted, in order.
+        EXPECT_LE(started.size(), 11u + (jobs - 1)) << jobs;
+        EXPECT_EQ(emitted, started) << jobs;
+        for (size_t i = 0; i < emitted.size(); ++i)
+            EXPECT_EQ(emitted[i], i) << jobs;
+    }
+}
+
 TEST(RunnerTest, NoItemsEmitNothing) {
     bool called = false;
     EXPECT_EQ(runInOrder(
