@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -94,17 +95,40 @@ uint64_t ZVImageMaxFileBytes(uint64_t maxPixels) {
     return maxPixels * kBytesPerPixel + kMetadataBytes;
 }
 
+namespace {
+
+enum class Signature { png, jpeg, webp, none };
+
+// The format whose signature `data` starts with (its first kSignatureBytes bytes suffice).
+constexpr size_t kSignatureBytes = 12;
+Signature signatureOf(const uint8_t* data, size_t size) {
+    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) return Signature::png;
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Signature::jpeg;
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
+        return Signature::webp;
+    return Signature::none;
+}
+
+const char* const kNotAnImage = "data is not PNG, JPEG or WebP";
+
+} // namespace
+
 ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
                                       const ZVImageDecodeOptions& options) {
     using namespace zvimageio;
     if (!data || size == 0) return failure(ZVImageDecodeStatus::unknownFormat, "no image data");
-    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) return decodePNG(data, size, options);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    switch (signatureOf(data, size)) {
+    case Signature::png:
+        return decodePNG(data, size, options);
+    case Signature::jpeg:
         return decodeJPEG(data, size, options);
-    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
+    case Signature::webp:
         return decodeWebP(data, size, options);
-    return failure(ZVImageDecodeStatus::unknownFormat, "data is not PNG, JPEG or WebP");
+    case Signature::none:
+        break;
+    }
+    return failure(ZVImageDecodeStatus::unknownFormat, kNotAnImage);
 }
 
 ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes) {
@@ -138,10 +162,14 @@ ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes) 
     const auto size = static_cast<uint64_t>(info.st_size);
     if (size > maxBytes) return overLimit(size);
     ZVImageFileContents file;
-    file.bytes.reserve(static_cast<size_t>(size));
     uint8_t chunk[65536];
+    // The first read takes only the signature, so that another file is refused from it.
+    bool checked = false;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        const size_t want = file.bytes.size() < kSignatureBytes
+                                ? kSignatureBytes - file.bytes.size()
+                                : sizeof chunk;
+        const ssize_t got = ::read(fd, chunk, want);
         if (got < 0) {
             if (errno == EINTR) continue;
             return unreadable(errno);
@@ -149,6 +177,13 @@ ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes) 
         if (got == 0) break;
         file.bytes.insert(file.bytes.end(), chunk, chunk + got);
         if (file.bytes.size() > maxBytes) return overLimit(file.bytes.size()); // it grew while read
+        // Read on only for a known format.
+        if (!checked && file.bytes.size() >= kSignatureBytes) {
+            checked = true;
+            if (signatureOf(file.bytes.data(), file.bytes.size()) == Signature::none)
+                return refuse(ZVImageDecodeStatus::unknownFormat, kNotAnImage);
+            file.bytes.reserve(static_cast<size_t>(std::max<uint64_t>(size, file.bytes.size())));
+        }
     }
     return file;
 }
@@ -170,6 +205,8 @@ ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
     if (file.status == ZVImageDecodeStatus::tooLarge)
         return failure(file.status,
                        file.message + " for " + std::to_string(options.maxPixels) + " pixels");
+    if (file.status == ZVImageDecodeStatus::unknownFormat)
+        return failure(file.status, file.message);
     if (!file) return failure(file.status, "cannot read " + path + ": " + file.message);
     return ZVImageDecodeData(file.bytes.data(), file.bytes.size(), options);
 }

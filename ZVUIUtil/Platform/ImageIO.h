@@ -63,7 +63,8 @@ ZVUIUTIL_EXPORT uint64_t ZVImageMaxFileBytes(uint64_t maxPixels);
 // The file entry of the decoders: the whole contents of a regular file, or why it was not read.
 struct ZVImageFileContents {
     // ok; cannotReadFile for a missing or unreadable path, one that is not a regular file, or a
-    // failed read; tooLarge for a file over the size limit.
+    // failed read; tooLarge for a file over the size limit; unknownFormat for a file whose first
+    // bytes are no PNG, JPEG or WebP signature ("data is not PNG, JPEG or WebP").
     ZVImageDecodeStatus status = ZVImageDecodeStatus::ok;
     // Empty on success; else the reason, without the path: the system's text for the error
     // ("No such file or directory", "Is a directory"), ZVImageNotRegularFileReason's text, or
@@ -78,7 +79,9 @@ struct ZVImageFileContents {
 // Reads a whole regular file. It is opened without blocking, so a named pipe with no writer cannot
 // stall the call, and checked with fstat() before anything is read, so a folder, a pipe, a device
 // or a socket is refused unread (also when it replaced a regular file since the caller looked). A
-// file larger than `maxBytes` is refused unread, or once it grows past the limit while read.
+// file larger than `maxBytes` is refused unread, or once it grows past the limit while read. The
+// first 12 bytes are read first: a file that does not start with the signature of a format the
+// decoders take is refused without reading the rest (a shorter file is read whole).
 [[nodiscard]] ZVUIUTIL_EXPORT ZVImageFileContents ZVImageReadFile(const std::string& path,
                                                                   uint64_t maxBytes = UINT64_MAX);
 

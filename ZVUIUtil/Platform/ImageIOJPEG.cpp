@@ -20,6 +20,9 @@ struct JPEGError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     bool truncated = false;
+    bool sequential = false;    // one scan, rows decoded in order: rowsDecoded counts them
+    JDIMENSION rowsDecoded = 0; // rows decoded from data when it ended
+    JDIMENSION rows = 0;
     char message[JMSG_LENGTH_MAX] = {};
 };
 
@@ -29,12 +32,22 @@ struct JPEGError {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings are dropped, except that data ended early, which ends the decode.
+// Warnings that lose no pixels are dropped. Scan data that ends early, at the end of the file or
+// at a marker where data should be, ends the decode: the decoder would fill the rows it lacks.
 void onEmitMessage(j_common_ptr cinfo, int level) {
     if (level != -1) return;
     auto* error = reinterpret_cast<JPEGError*>(cinfo->err);
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
         error->truncated = true;
+        if (cinfo->is_decompressor) {
+            const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+            // One scan of all components: rows come out as their data is read.
+            error->sequential = !decompress->progressive_mode &&
+                                decompress->comps_in_scan == decompress->num_components;
+            error->rowsDecoded = decompress->output_scanline;
+            error->rows = decompress->output_height;
+        }
         cinfo->err->format_message(cinfo, error->message);
         std::longjmp(error->jump, 1);
     }
@@ -192,8 +205,13 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
     if (state.refused) return result;
     if (!ok) {
         result.status = ZVImageDecodeStatus::corrupt;
-        result.message = error.truncated ? "JPEG data is truncated"
-                                         : std::string("JPEG data is corrupt: ") + error.message;
+        if (!error.truncated)
+            result.message = std::string("JPEG data is corrupt: ") + error.message;
+        else if (error.sequential && error.rows > 0)
+            result.message = "JPEG data is truncated: " + std::to_string(error.rowsDecoded) +
+                             " of " + std::to_string(error.rows) + " rows decoded";
+        else
+            result.message = "JPEG data is truncated";
         return result;
     }
     result.orientation = state.orientation;

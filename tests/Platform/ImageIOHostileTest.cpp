@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -165,9 +166,11 @@ TEST(ImageIOHostile, EachFileTypeHasItsReason) {
 // A regular file is read whole, up to and at the size limit; past it, it is refused unread.
 TEST(ImageIOHostile, RegularFilesAreReadWholeUpToTheLimit) {
     const std::string path = ::testing::TempDir() + "zvui-hostile-data.bin";
-    zvtest::Bytes data(200000); // more than one read
+    zvtest::Bytes data(200000); // more than one read, after a PNG signature
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 7);
+    const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::copy(std::begin(png), std::end(png), data.begin());
     zvtest::writeFile(path, data);
     struct Case {
         uint64_t maxBytes;
@@ -192,6 +195,26 @@ TEST(ImageIOHostile, RegularFilesAreReadWholeUpToTheLimit) {
     const auto empty = ZVImageReadFile(path, 0);
     EXPECT_TRUE(empty) << empty.message;
     EXPECT_TRUE(empty.bytes.empty());
+    std::remove(path.c_str());
+}
+
+// A file without an image signature is refused from its first bytes, the rest unread: here a
+// sparse file of 256 MiB, which reading whole would take as much memory.
+TEST(ImageIOHostile, FilesWithoutAnImageSignatureAreRefusedFromTheirFirstBytes) {
+    const std::string path = ::testing::TempDir() + "zvui-sparse.png";
+    zvtest::writeFile(path, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    ASSERT_EQ(::truncate(path.c_str(), off_t{256} << 20), 0);
+    const auto file = ZVImageReadFile(path);
+    EXPECT_EQ(file.status, ZVImageDecodeStatus::unknownFormat);
+    EXPECT_EQ(file.message, "data is not PNG, JPEG or WebP");
+    const auto r = ZVImageDecodeFile(path);
+    EXPECT_EQ(r.status, ZVImageDecodeStatus::unknownFormat);
+    EXPECT_EQ(r.message, "data is not PNG, JPEG or WebP");
+    // Short files are read whole and left to the decoders.
+    zvtest::writeFile(path, {0xFF, 0xD8, 0xFF, 0xE0});
+    const auto shortFile = ZVImageReadFile(path);
+    EXPECT_TRUE(shortFile) << shortFile.message;
+    EXPECT_EQ(shortFile.bytes.size(), 4u);
     std::remove(path.c_str());
 }
 

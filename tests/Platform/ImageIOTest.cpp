@@ -341,6 +341,52 @@ TEST(ImageIO, BadInputIsReportedByKind) {
     EXPECT_EQ(ZVImageDecodeData(nullptr, 5).status, ZVImageDecodeStatus::unknownFormat);
 }
 
+TEST(ImageIO, JPEGScanDataEndingEarlyIsTruncatedWithOrWithoutItsEndMarker) {
+    JPEGFixture fixture;
+    fixture.width = 64;
+    fixture.height = 64;
+    const Bytes whole = writeJPEG(fixture);
+    const Bytes end = {0xFF, 0xD9};
+    ASSERT_TRUE(std::equal(end.begin(), end.end(), whole.end() - 2));
+    // The header's height claimed ten times over, and the file cut in the middle, each with and
+    // without the end marker after the data.
+    Bytes tall = whole;
+    for (size_t i = 0; i + 8 < tall.size(); ++i)
+        if (tall[i] == 0xFF && tall[i + 1] == 0xC0) {
+            tall[i + 5] = 640 >> 8;
+            tall[i + 6] = 640 & 0xFF;
+            break;
+        }
+    const Bytes cut(whole.begin(), whole.begin() + long(whole.size() / 2));
+    Bytes cutWithEnd = cut;
+    cutWithEnd.insert(cutWithEnd.end(), end.begin(), end.end());
+    const Bytes tallWithoutEnd(tall.begin(), tall.end() - 2);
+    struct Case {
+        const char* name;
+        const Bytes& bytes;
+        const char* rows; // " of N rows decoded"
+    };
+    const Case cases[] = {{"cut", cut, " of 64 rows decoded"},
+                          {"cut, end marker", cutWithEnd, " of 64 rows decoded"},
+                          {"tall", tall, " of 640 rows decoded"},
+                          {"tall, no end marker", tallWithoutEnd, " of 640 rows decoded"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = decode(c.bytes);
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt);
+        EXPECT_EQ(r.message.rfind("JPEG data is truncated: ", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(c.rows), std::string::npos) << r.message;
+        EXPECT_FALSE(r.image);
+    }
+    // A warning that loses no pixel: stray bytes before the end marker.
+    Bytes stray(whole.begin(), whole.end() - 2);
+    stray.insert(stray.end(), {0x12, 0x34, 0x56, 0xFF, 0xD9});
+    const auto r = decode(stray);
+    ASSERT_TRUE(r) << r.message;
+    const auto clean = decode(whole);
+    EXPECT_EQ(pixelsOf(r), pixelsOf(clean));
+}
+
 TEST(ImageIO, FilesAreReadOrReported) {
     PNGFixture fixture;
     fixture.raw = Bytes(12, 40);

@@ -17,39 +17,49 @@ std::string errnoText(int error) {
     return std::generic_category().message(error);
 }
 
+// Searches `root` and the folders below it, not following symbolic links to folders. A folder
+// below it that cannot be read, or stops being readable, becomes an item of its own with the
+// reason, sorted among the images, and the search goes on.
 void searchFolder(const std::string& root, std::vector<InputItem>& out) {
     namespace fs = std::filesystem;
     std::vector<InputItem> found;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
-    if (ec) {
-        out.push_back({root, ec.message()});
-        return;
-    }
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        std::string path = it->path().string();
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0) {
-            // A dangling link or a file that went away meanwhile: skip it unless it looks like
-            // an image, which the user would miss.
-            if (hasImageExtension(path)) found.push_back({path, errnoText(errno)});
-            continue;
+    bool unreadable = false;
+    std::vector<fs::path> pending{fs::path(root)};
+    while (!pending.empty()) {
+        const fs::path folder = std::move(pending.back());
+        pending.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+            std::string path = it->path().string();
+            std::error_code linkError;
+            if (fs::is_directory(it->symlink_status(linkError)) && !linkError) {
+                pending.push_back(it->path());
+                continue;
+            }
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0) {
+                // A dangling link or a file that went away meanwhile: skip it unless it looks
+                // like an image, which the user would miss.
+                if (hasImageExtension(path)) found.push_back({path, errnoText(errno)});
+                continue;
+            }
+            if (S_ISDIR(st.st_mode) || !hasImageExtension(path)) continue; // a link to a folder
+            found.push_back({path, S_ISREG(st.st_mode) ? std::string()
+                                                       : ZVImageNotRegularFileReason(st.st_mode)});
         }
-        if (S_ISDIR(st.st_mode)) continue;
-        if (!hasImageExtension(path)) continue;
-        if (S_ISREG(st.st_mode)) {
-            found.push_back({path, {}});
-        } else {
-            found.push_back({path, ZVImageNotRegularFileReason(st.st_mode)});
+        if (ec) {
+            if (folder == fs::path(root)) {
+                out.push_back({root, ec.message()});
+                return;
+            }
+            found.push_back({folder.string(), ec.message()});
+            unreadable = true;
         }
-    }
-    if (ec) {
-        out.push_back({root, ec.message()});
     }
     std::sort(found.begin(), found.end(),
               [](const InputItem& a, const InputItem& b) { return a.path < b.path; });
-    if (found.empty() && !ec) {
+    if (found.empty() && !unreadable) {
         out.push_back({root, "no PNG, JPEG or WebP images in this folder"});
         return;
     }

@@ -18,7 +18,9 @@ bool hasImageExtension(const std::string& path);
 // whatever its name. A folder is searched recursively (symbolic links to folders are not
 // followed) for regular files with an image extension, sorted by path; other files are skipped.
 // Paths that are missing, unreadable, or neither a regular file nor a folder (named pipes,
-// devices, sockets) become items with an error, and so does a folder that holds no image. Only
+// devices, sockets) become items with an error, and so does a folder that holds no image. A
+// folder below one given that cannot be read becomes an item with an error in its sorted place,
+// and the search goes on. Only
 // stat() and directory reads are used: no file is opened.
 std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths);
 

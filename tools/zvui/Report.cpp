@@ -79,8 +79,30 @@ std::string dumpJson(const nlohmann::ordered_json& json, int indent) {
     return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string escapeControlCharacters(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
 std::string reportToText(const ImageReport& report) {
-    std::string text = report.file;
+    std::string text = escapeControlCharacters(report.file);
     if (!report.ok()) return text + ": error: " + report.error + "\n";
     text +=
         ": " + std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels\n";

@@ -46,7 +46,12 @@ nlohmann::ordered_json reportToJson(const ImageReport& report);
 // The JSON text; indent -1 gives one line. Invalid UTF-8 (in file names) becomes U+FFFD.
 std::string dumpJson(const nlohmann::ordered_json& json, int indent);
 
-// A readable block of lines for one report, ending in a newline.
+// `text` with its control characters (below 0x20, and 0x7F) written as escapes (\n, \r, \t,
+// else \xHH), so that a file name can neither break a line nor drive the terminal.
+std::string escapeControlCharacters(const std::string& text);
+
+// A readable block of lines for one report, ending in a newline; the file name with its control
+// characters escaped.
 std::string reportToText(const ImageReport& report);
 
 } // namespace zvui

@@ -1,7 +1,6 @@
 #include "Runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -79,8 +78,9 @@ void ProgressLine::finish() {
 }
 
 size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
-                  const AnalyzeFunction& analyze, const EmitFunction& emit,
-                  ProgressLine* progress) {
+                  const AnalyzeFunction& analyze, const EmitFunction& emit, ProgressLine* progress,
+                  const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
     size_t failures = 0;
     const size_t total = items.size();
     if (progress) progress->update(0);
@@ -90,7 +90,7 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     };
     const size_t threads = std::min<size_t>(std::max(jobs, 1u), total);
     if (threads <= 1) {
-        for (size_t i = 0; i < total; ++i) {
+        for (size_t i = 0; i < total && !stopped(); ++i) {
             deliver(i, analyzeOne(items[i], analyze));
             if (progress) progress->update(i + 1);
         }
@@ -98,19 +98,31 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
         return failures;
     }
 
+    // Item i is started only while i < emitted + window, so its report lands in slot i % window,
+    // which the emitter has emptied.
+    const size_t window = kRunnerWindowPerJob * threads;
     std::mutex mutex;
     std::condition_variable ready;
-    std::vector<std::optional<ImageReport>> results(total);
-    std::atomic<size_t> next{0};
+    std::condition_variable slotFree;
+    std::vector<std::optional<ImageReport>> slots(window);
+    size_t next = 0;
+    size_t emitted = 0;
     size_t done = 0;
+    size_t end = total; // the items to emit: all, or those started when the stop was seen
     auto worker = [&] {
         for (;;) {
-            const size_t index = next.fetch_add(1);
-            if (index >= total) return;
+            size_t index;
+            {
+                std::unique_lock lock(mutex);
+                slotFree.wait(lock,
+                              [&] { return next >= end || stopped() || next < emitted + window; });
+                if (next >= end || stopped()) return;
+                index = next++;
+            }
             ImageReport report = analyzeOne(items[index], analyze);
             {
                 std::lock_guard lock(mutex);
-                results[index] = std::move(report);
+                slots[index % window] = std::move(report);
                 ++done;
             }
             ready.notify_one();
@@ -121,24 +133,44 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     for (size_t i = 0; i < threads; ++i)
         pool.emplace_back(worker);
 
-    size_t emitted = 0;
-    while (emitted < total) {
+    for (;;) {
         std::optional<ImageReport> report;
         size_t doneNow;
         {
             std::unique_lock lock(mutex);
-            ready.wait_for(lock, std::chrono::milliseconds(250),
-                           [&] { return results[emitted].has_value(); });
+            // The flag is set without a notification: it is looked at on every wake-up, at the
+            // latest every 250 ms.
+            if (end == total && stopped()) {
+                end = next;
+                slotFree.notify_all();
+            }
+            if (emitted >= end) break;
+            std::optional<ImageReport>& slot = slots[emitted % window];
+            ready.wait_for(lock, std::chrono::milliseconds(250), [&] { return slot.has_value(); });
             doneNow = done;
-            if (results[emitted]) {
-                report = std::move(results[emitted]);
-                results[emitted].reset();
+            if (slot) {
+                report = std::move(slot);
+                slot.reset();
             }
         }
         if (progress) progress->update(doneNow);
         if (report) {
-            deliver(emitted, std::move(*report));
-            ++emitted;
+            try {
+                deliver(emitted, std::move(*report));
+            } catch (...) {
+                // The threads finish the items they hold and stop, so the pool can be joined.
+                {
+                    std::lock_guard lock(mutex);
+                    end = next;
+                }
+                slotFree.notify_all();
+                throw;
+            }
+            {
+                std::lock_guard lock(mutex);
+                ++emitted;
+            }
+            slotFree.notify_all();
         }
     }
     if (progress) progress->finish();

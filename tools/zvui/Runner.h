@@ -3,6 +3,8 @@
 #include "Discovery.h"
 #include "Report.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 
@@ -36,11 +38,18 @@ private:
     double lastDraw_ = 0;
 };
 
+// How many items per job runInOrder starts ahead of the next report to emit.
+inline constexpr size_t kRunnerWindowPerJob = 2;
+
 // Analyses the items on `jobs` threads (1 runs them on the calling thread) and emits each report
-// in input order as soon as it and all before it are done. Items that already carry an error are
+// in input order as soon as it and all before it are done. At most kRunnerWindowPerJob × jobs
+// items are started and not yet emitted: a thread waits before starting one further ahead, so a
+// slow item holds back at most that many finished reports. Items that already carry an error are
 // reported without calling `analyze`. Returns the number of reports that carry an error.
+// Once `stop` is set (by a signal handler, say), no item is started: the items started are
+// finished and emitted in order, and the run ends.
 size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
                   const AnalyzeFunction& analyze, const EmitFunction& emit,
-                  ProgressLine* progress = nullptr);
+                  ProgressLine* progress = nullptr, const std::atomic<bool>* stop = nullptr);
 
 } // namespace zvui

@@ -8,10 +8,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -29,19 +36,110 @@ struct CommonOptions {
     uint64_t maxPixels = zvui::defaultMaxPixels();
 };
 
+// Empty for a pixel count written as a whole number from 0 to 2^64 - 1, else what is wrong.
+std::string checkPixelCount(const std::string& text) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "must be a whole number of pixels, 0 or more";
+    errno = 0;
+    std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE)
+        return "must be at most " + std::to_string(std::numeric_limits<uint64_t>::max());
+    return "";
+}
+
 void addCommonOptions(CLI::App* command, CommonOptions& options) {
     command->add_option("paths", options.paths, "Image files (PNG, JPEG, WebP) or folders")
         ->required()
         ->type_name("PATH");
-    command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel")
-        ->check(CLI::Range(1u, 1024u))
-        ->default_str("the number of cores");
+    command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel (0: one a core)")
+        ->check(CLI::Range(0u, 1024u))
+        ->default_str("0");
     command->add_flag("-q,--quiet", options.quiet, "No progress line");
     command
         ->add_option("--max-pixels", options.maxPixels,
                      "Refuse images with more pixels than this (0 lifts the limit)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(CLI::Validator(checkPixelCount, "PIXELS"))
         ->capture_default_str();
+}
+
+constexpr const char* kCommands[] = {"analyze", "gallery"};
+
+// The number of single-character edits that turn `a` into `b`.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The message for a first word that is no command: the nearest command when one is close.
+std::string unknownCommandMessage(const std::string& word) {
+    std::string nearest;
+    size_t best = 3; // more edits than this suggest nothing
+    for (const char* command : kCommands)
+        if (const size_t d = editDistance(word, command); d < best) {
+            best = d;
+            nearest = command;
+        }
+    std::string message = "zvui: '" + zvui::escapeControlCharacters(word) + "' is not a command";
+    message += nearest.empty() ? "; the commands are analyze and gallery"
+                               : "; did you mean '" + nearest + "'?";
+    return message + "\nRun 'zvui --help' to see how to use it.\n";
+}
+
+// CLI11's message for a usage error, as the tool says it: its name first, then what to do.
+std::string usageMessage(const CLI::App* app, const CLI::Error& error) {
+    std::string what = error.what();
+    if (what == "A subcommand is required") what = "a command is needed: analyze or gallery";
+    if (what == "paths is required") what = "no image files or folders were given";
+    std::string help = "zvui --help";
+    for (const CLI::App* command : app->get_subcommands())
+        help = "zvui " + command->get_name() + " --help";
+    return "zvui: " + what + "\nRun '" + help + "' to see how to use it.\n";
+}
+
+// The first SIGINT or SIGTERM asks the run to stop (no image is started, the finished ones are
+// written whole); a second one ends the process at once, as it would have without the handler.
+std::atomic<bool> gStopRequested{false};
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+    if (gStopSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    gStopSignal = signal;
+    gStopRequested.store(true);
+}
+
+// A signal that the process was started ignoring (as a shell does for SIGINT in the
+// background) stays ignored.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// The exit status of a run that a signal stopped: 128 + its number (130 for SIGINT, 143 for
+// SIGTERM); 0 when none did.
+int stoppedStatus() {
+    return gStopSignal == 0 ? 0 : 128 + gStopSignal;
 }
 
 unsigned effectiveJobs(unsigned jobs) {
@@ -51,7 +149,8 @@ unsigned effectiveJobs(unsigned jobs) {
 }
 
 void reportFailure(const zvui::ImageReport& report) {
-    std::fprintf(stderr, "zvui: %s: %s\n", report.file.c_str(), report.error.c_str());
+    std::fprintf(stderr, "zvui: %s: %s\n", zvui::escapeControlCharacters(report.file).c_str(),
+                 zvui::escapeControlCharacters(report.error).c_str());
 }
 
 // Runs the analysis over the inputs, handing each report to `emit` in input order.
@@ -71,7 +170,24 @@ size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions
             if (!report.ok()) reportFailure(report);
             emit(index, std::move(report));
         },
-        &progress);
+        &progress, &gStopRequested);
+}
+
+// Why the gallery cannot be written to `path`, or empty: checked before any image is analysed.
+std::string unwritableReason(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "is a folder";
+        return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    }
+    if (errno != ENOENT) return std::strerror(errno);
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string folder = parent.empty() ? "." : parent;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "its folder does not exist";
+    if (::access(folder.c_str(), W_OK) != 0)
+        return std::string("its folder cannot be written: ") + std::strerror(errno);
+    return "";
 }
 
 bool writeAll(FILE* stream, const std::string& text) {
@@ -105,16 +221,25 @@ int main(int argc, char** argv) {
     CLI::App* gallery =
         app.add_subcommand("gallery", "Write a self-contained HTML page with a card per image");
     addCommonOptions(gallery, galleryOptions);
-    gallery->add_option("-o,--output", output, "The HTML file to write")
+    gallery->add_option("-o,--output", output, "The HTML file to write; - for standard output")
         ->required()
         ->type_name("FILE.html");
 
+    app.failure_message(usageMessage);
+    if (argc > 1 && argv[1][0] != '-' &&
+        std::none_of(std::begin(kCommands), std::end(kCommands),
+                     [&](const char* command) { return std::strcmp(argv[1], command) == 0; })) {
+        std::fputs(unknownCommandMessage(argv[1]).c_str(), stderr);
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitOK : kExitUsage;
     }
 
+    static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+    catchStopSignals();
     if (analyze->parsed()) {
         const std::vector<zvui::InputItem> items = zvui::discoverInputs(analyzeOptions.paths);
         if (format.empty()) format = items.size() == 1 ? "json" : "jsonl";
@@ -139,25 +264,43 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zvui: standard output: %s\n", std::strerror(errno));
             return kExitFailed;
         }
+        if (stoppedStatus() != 0) {
+            std::fprintf(stderr, "zvui: stopped by a signal; the images finished were written\n");
+            return stoppedStatus();
+        }
         return failures == 0 ? kExitOK : kExitFailed;
     }
 
+    const bool toStandardOutput = output == "-";
+    if (!toStandardOutput) {
+        if (const std::string reason = unwritableReason(output); !reason.empty()) {
+            std::fprintf(stderr, "zvui: %s: %s\n", zvui::escapeControlCharacters(output).c_str(),
+                         reason.c_str());
+            return kExitFailed;
+        }
+    }
     std::vector<zvui::ImageReport> reports;
     const std::vector<zvui::InputItem> items = zvui::discoverInputs(galleryOptions.paths);
     const size_t failures =
         analyzeAll(items, galleryOptions, true, [&](size_t, zvui::ImageReport&& report) {
             reports.push_back(std::move(report));
         });
+    if (stoppedStatus() != 0) {
+        std::fprintf(stderr, "zvui: stopped by a signal; the gallery was not written\n");
+        return stoppedStatus();
+    }
     const std::string html = zvui::galleryHTML(reports, ZVUI_VERSION);
-    FILE* file = std::fopen(output.c_str(), "wb");
+    const std::string shownOutput =
+        toStandardOutput ? "standard output" : zvui::escapeControlCharacters(output);
+    FILE* file = toStandardOutput ? stdout : std::fopen(output.c_str(), "wb");
     bool written = file && writeAll(file, html);
-    if (file && std::fclose(file) != 0) written = false;
+    if (file && (toStandardOutput ? std::fflush(file) : std::fclose(file)) != 0) written = false;
     if (!written) {
-        std::fprintf(stderr, "zvui: %s: %s\n", output.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "zvui: %s: %s\n", shownOutput.c_str(), std::strerror(errno));
         return kExitFailed;
     }
     if (!galleryOptions.quiet) {
-        std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n", output.c_str(),
+        std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n", shownOutput.c_str(),
                      reports.size(), failures);
     }
     return failures == 0 ? kExitOK : kExitFailed;

@@ -3,17 +3,25 @@
 #include "Report.h"
 #include "Thumbnail.h"
 
+#include "support/ImageWriters.h"
 #include "support/JsonLines.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace zvui {
 namespace {
@@ -181,6 +189,111 @@ TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {
     EXPECT_EQ(result.err.rfind("zvui: " + empty + ": ", 0), 0u) << result.err;
 }
 
+TEST_F(CliTest, AnUnreadableSubfolderIsReportedAndTheWalkGoesOn) {
+    // Root reads every folder: the walk then runs as an unprivileged user.
+    std::vector<std::string> prefix;
+    if (geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    const std::string folder = dir_ + "/art";
+    for (const char* sub : {"a", "b-locked", "c"})
+        fs::create_directories(folder + "/" + sub);
+    for (const char* name : {"a/one.jpg", "b-locked/two.jpg", "c/three.jpg"})
+        fs::copy_file(kSamples + "/storm.jpg", folder + "/" + name);
+    fs::permissions(dir_, fs::perms::all ^ fs::perms::others_write ^ fs::perms::group_write);
+    fs::permissions(folder + "/b-locked", fs::perms::none);
+
+    std::vector<std::string> args = prefix;
+    args.insert(args.end(), {ZVUI_TOOL_PATH, "analyze", "--quiet", "--format", "jsonl", folder});
+    const auto result = test::runProcess(args, 120);
+    fs::permissions(folder + "/b-locked", fs::perms::owner_all);
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::vector<json> objects = parseLines(result.out);
+    ASSERT_EQ(objects.size(), 3u) << result.out;
+    expectRecord(objects[0], folder + "/a/one.jpg");
+    EXPECT_EQ(objects[1]["file"], folder + "/b-locked");
+    EXPECT_EQ(objects[1]["error"], "Permission denied");
+    expectRecord(objects[2], folder + "/c/three.jpg");
+    EXPECT_EQ(result.err, "zvui: " + folder + "/b-locked: Permission denied\n");
+}
+
+TEST_F(CliTest, ControlCharactersInNamesAreEscapedInMessagesAndKeptInJSON) {
+    const std::string path = write("two\nlines\x1b[31m.png", "not an image");
+    const auto result = zvui({"analyze", "--format", "jsonl", path});
+    EXPECT_EQ(result.status, 1);
+    const std::vector<json> objects = parseLines(result.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["file"], path);
+    EXPECT_EQ(result.err, "zvui: " + dir_ + "/two\\nlines\\x1b[31m.png: " +
+                              objects[0]["error"].get<std::string>() + "\n");
+}
+
+// Starts the tool with standard output written to `outPath`, standard error dropped, and
+// SIGINT and SIGTERM at their default actions (as a shell leaves them in the foreground).
+pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath) {
+    std::vector<std::string> argv = {ZVUI_TOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, pointers[0], &actions, &attributes, pointers.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+TEST_F(CliTest, ASignalStopsTheRunAfterWholeObjects) {
+    zvtest::JPEGFile photo;
+    photo.width = 2000;
+    photo.height = 1500;
+    const std::string image = dir_ + "/photo.jpg";
+    zvtest::writeFile(image, zvtest::writeJPEG(photo));
+    std::vector<std::string> args = {"analyze", "--quiet", "--jobs", "2", "--format", "jsonl"};
+    constexpr size_t kImages = 400;
+    args.insert(args.end(), kImages, image);
+    const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, status] : cases) {
+        SCOPED_TRACE(signal);
+        const std::string out = dir_ + "/out.jsonl";
+        const pid_t pid = startZvui(args, out);
+        ASSERT_GT(pid, 0);
+        // Past the first 4 KiB of output, so that a cut would fall inside an object.
+        for (int wait = 0; wait < 2000 && fs::file_size(out) < 8192; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+        EXPECT_EQ(WEXITSTATUS(wstatus), status);
+        const std::string text = readFile(out);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        const std::vector<json> objects = parseLines(text); // throws on a cut object
+        EXPECT_GE(objects.size(), 3u);
+        EXPECT_LT(objects.size(), kImages);
+        for (const json& object : objects)
+            EXPECT_EQ(object["file"], image);
+    }
+}
+
 TEST_F(CliTest, PixelLimitRefusesLargeImages) {
     // A square image (256 x 256): the decoder's limit alone decides.
     const auto refused = zvui({"analyze", kSamples + "/emblem-icon.png", "--max-pixels", "65535"});
@@ -239,21 +352,57 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
-    const std::vector<std::vector<std::string>> usage = {
-        {},
-        {"analyze"},
-        {"frobnicate", "x"},
-        {"analyze", "--format", "xml", kSamples},
-        {"analyze", "--jobs", "0", kSamples},
-        {"analyze", "--jobs", "many", kSamples},
-        {"analyze", "--bogus", kSamples},
-        {"gallery", kSamples},
+    // Each message names the tool, says what is wrong in plain words and numbers, and where to
+    // look.
+    struct Usage {
+        std::vector<std::string> args;
+        std::string message; // the first line, after "zvui: "
+        std::string help;    // the command whose help the second line points to
     };
-    for (const auto& args : usage) {
-        const auto result = zvui(args);
-        EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]) << " " << result.err;
+    const std::string pixels = "--max-pixels: must be ";
+    const Usage usage[] = {
+        {{}, "a command is needed: analyze or gallery", "zvui --help"},
+        {{"analyze"}, "no image files or folders were given", "zvui analyze --help"},
+        {{"frobnicate", "x"},
+         "'frobnicate' is not a command; the commands are analyze and gallery",
+         "zvui --help"},
+        {{"analyse", kSamples},
+         "'analyse' is not a command; did you mean 'analyze'?",
+         "zvui --help"},
+        {{"galery", kSamples}, "'galery' is not a command; did you mean 'gallery'?", "zvui --help"},
+        {{"analyze", "--format", "xml", kSamples},
+         "--format: xml not in {json,jsonl,text}",
+         "zvui analyze --help"},
+        {{"analyze", "--jobs", "5000", kSamples},
+         "--jobs: Value 5000 not in range 0 to 1024",
+         "zvui analyze --help"},
+        {{"analyze", "--jobs", "many", kSamples}, "", "zvui analyze --help"},
+        {{"analyze", "--max-pixels", "-5", kSamples},
+         pixels + "a whole number of pixels, 0 or more",
+         "zvui analyze --help"},
+        {{"analyze", "--max-pixels", "99999999999999999999999", kSamples},
+         pixels + "at most 18446744073709551615",
+         "zvui analyze --help"},
+        {{"analyze", "--bogus", kSamples}, "", "zvui analyze --help"},
+        {{"gallery", kSamples}, "--output is required", "zvui gallery --help"},
+    };
+    for (const Usage& u : usage) {
+        const auto result = zvui(u.args);
+        const std::string name = u.args.empty() ? "" : u.args[0];
+        EXPECT_EQ(result.status, 2) << name << " " << result.err;
         EXPECT_EQ(result.out.find("\"file\""), std::string::npos);
+        const std::string hint = "\nRun '" + u.help + "' to see how to use it.\n";
+        ASSERT_GT(result.err.size(), hint.size()) << result.err;
+        EXPECT_EQ(result.err.rfind("zvui: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.substr(result.err.size() - hint.size()), hint) << result.err;
+        if (!u.message.empty()) {
+            EXPECT_EQ(result.err, "zvui: " + u.message + hint);
+        }
     }
+    // 0 jobs is one a core.
+    const auto cores = zvui({"analyze", "--jobs", "0", "--quiet", kSamples});
+    EXPECT_EQ(cores.status, 0) << cores.err;
+    EXPECT_EQ(parseLines(cores.out).size(), 8u);
     const auto help = zvui({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("analyze"), std::string::npos);
@@ -264,6 +413,31 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     const auto version = zvui({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zvui ", 0), 0u) << version.out;
+}
+
+TEST_F(CliTest, GalleryOutputIsCheckedBeforeAnalysingAndDashIsStandardOutput) {
+    // Refused at once: the bad image's line would show that analysis had started.
+    const std::string bad = write("bad.png", "not an image");
+    struct Case {
+        std::string output, reason;
+    };
+    const Case cases[] = {
+        {dir_ + "/missing/gallery.html", "its folder does not exist"},
+        {dir_, "is a folder"},
+    };
+    for (const Case& c : cases) {
+        const auto result = zvui({"gallery", bad, "-o", c.output});
+        EXPECT_EQ(result.status, 1) << c.output;
+        EXPECT_EQ(result.err, "zvui: " + c.output + ": " + c.reason + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+
+    const auto result = zvui({"gallery", kSamples + "/storm.jpg", "-o", "-"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("<!DOCTYPE html>", 0), 0u) << result.out.substr(0, 80);
+    EXPECT_NE(result.out.find("storm.jpg"), std::string::npos);
+    EXPECT_EQ(result.err, "zvui: wrote standard output (1 images, 0 not analysed)\n");
+    EXPECT_FALSE(fs::exists("-"));
 }
 
 // The gallery of the samples, rendered in Chromium: every card shows its analysed background.

@@ -124,5 +124,26 @@ TEST(ReportTest, FileNamesThatAreNotUTF8StillGiveValidJson) {
     EXPECT_TRUE(nlohmann::json::parse(text).is_object());
 }
 
+TEST(ReportTest, ControlCharactersAreEscapedForTheTerminal) {
+    struct Case {
+        const char* text;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"art/cover.png", "art/cover.png"},
+        {"two\nlines.png", "two\\nlines.png"},
+        {"\x1b[31mred.png", "\\x1b[31mred.png"},
+        {"tab\there\r", "tab\\there\\r"},
+        {"bell\a del\x7f", "bell\\x07 del\\x7f"},
+        {"caf\xc3\xa9.png", "caf\xc3\xa9.png"}, // UTF-8 stays as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escapeControlCharacters(c.text), c.escaped) << c.text;
+    ImageReport report;
+    report.file = "a\nb.png";
+    report.error = "not an image";
+    EXPECT_EQ(reportToText(report).rfind("a\\nb.png", 0), 0u) << reportToText(report);
+}
+
 } // namespace
 } // namespace zvui

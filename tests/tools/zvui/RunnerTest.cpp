@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace zvui {
@@ -49,6 +52,115 @@ TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
         EXPECT_EQ(out[23].error, "out of memory");
         EXPECT_EQ(out[39].width, 39u);
         EXPECT_TRUE(out[39].ok());
+    }
+}
+
+TEST(RunnerTest, StartsAtMostTwoItemsPerJobAheadOfTheLastEmitted) {
+    for (unsigned jobs : {2u, 3u, 8u}) {
+        const size_t window = kRunnerWindowPerJob * jobs;
+        const size_t count = 3 * window;
+        std::vector<InputItem> items;
+        for (size_t i = 0; i < count; ++i)
+            items.push_back({std::to_string(i), {}});
+        std::atomic<size_t> started{0};
+        std::atomic<size_t> emitted{0};
+        std::mutex mutex;
+        size_t furthestAhead = 0; // the largest index - emitted seen when an item starts
+        size_t startedWhileFirstRan = 0;
+        const AnalyzeFunction analyze = [&](const InputItem& item) {
+            const size_t index = std::stoul(item.path);
+            {
+                std::lock_guard lock(mutex);
+                furthestAhead = std::max(furthestAhead, index - emitted.load());
+            }
+            ++started;
+            if (index == 0) {
+                // The first item holds up the output until the window is full, then gives the
+                // other threads time to start more than the window allows.
+                while (started.load() < window)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                startedWhileFirstRan = started.load();
+            }
+            ImageReport report;
+            report.width = index;
+            return report;
+        };
+        std::vector<size_t> indices;
+        std::vector<ImageReport> out;
+        const size_t failures = runInOrder(items, jobs, analyze, [&](size_t i, ImageReport&& r) {
+            indices.push_back(i);
+            out.push_back(std::move(r));
+            ++emitted;
+        });
+        EXPECT_EQ(startedWhileFirstRan, window) << jobs;
+        EXPECT_EQ(furthestAhead, window - 1) << jobs;
+        EXPECT_EQ(failures, 0u) << jobs;
+        ASSERT_EQ(out.size(), count) << jobs;
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(indices[i], i) << jobs;
+            EXPECT_EQ(out[i].file, items[i].path) << jobs;
+            EXPECT_EQ(out[i].width, i) << jobs;
+        }
+    }
+}
+
+TEST(RunnerTest, AnExceptionFromEmitStopsTheRunAndPropagates) {
+    std::vector<InputItem> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back({std::to_string(i), {}});
+    for (unsigned jobs : {1u, 2u, 8u}) {
+        std::atomic<size_t> calls{0};
+        size_t emits = 0;
+        EXPECT_THROW(runInOrder(
+                         items, jobs,
+                         [&](const InputItem&) {
+                             ++calls;
+                             return ImageReport{};
+                         },
+                         [&](size_t i, ImageReport&&) {
+                             ++emits;
+                             if (i == 3) throw std::runtime_error("disk full");
+                         }),
+                     std::runtime_error)
+            << jobs;
+        EXPECT_EQ(emits, 4u) << jobs;
+        // Nothing past the window ahead of the failed emit is started.
+        EXPECT_LE(calls.load(), 3 + kRunnerWindowPerJob * jobs) << jobs;
+    }
+}
+
+TEST(RunnerTest, AStopStartsNoItemAndEmitsEveryStartedOneInOrder) {
+    std::vector<InputItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back({std::to_string(i), {}});
+    for (unsigned jobs : {1u, 3u, 8u}) {
+        std::atomic<bool> stop{false};
+        std::mutex mutex;
+        std::vector<size_t> started;
+        const AnalyzeFunction analyze = [&](const InputItem& item) {
+            const size_t index = std::stoul(item.path);
+            {
+                std::lock_guard lock(mutex);
+                started.push_back(index);
+            }
+            if (index == 10) stop = true; // as a signal handler would, mid-run
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return ImageReport{};
+        };
+        std::vector<size_t> emitted;
+        runInOrder(
+            items, jobs, analyze, [&](size_t i, ImageReport&&) { emitted.push_back(i); }, nullptr,
+            &stop);
+        std::sort(started.begin(), started.end());
+        ASSERT_FALSE(emitted.empty()) << jobs;
+        EXPECT_LT(emitted.size(), items.size()) << jobs;
+        // Besides the items up to the one that stopped the run, only those the other threads
+        // had already taken; every item started, and only those, emitted, in order.
+        EXPECT_LE(started.size(), 11u + (jobs - 1)) << jobs;
+        EXPECT_EQ(emitted, started) << jobs;
+        for (size_t i = 0; i < emitted.size(); ++i)
+            EXPECT_EQ(emitted[i], i) << jobs;
     }
 }
 
