@@ -17,8 +17,8 @@ body { margin: 0; background: #ebeae6; color: #1d1d1f;
 header.page { padding: 28px 40px 8px; }
 header.page h1 { margin: 0; font-size: 26px; font-weight: 700; letter-spacing: -0.01em; }
 header.page p { margin: 6px 0 0; color: #5c5c60; font-size: 14px; }
-main { display: grid; grid-template-columns: repeat(auto-fill, minmax(640px, 1fr)); gap: 28px;
-  padding: 20px 40px 48px; }
+main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 560px), 1fr));
+  gap: 28px; padding: 20px 40px 48px; }
 .card { border-radius: 14px; overflow: hidden; background: #fff;
   box-shadow: 0 1px 2px rgba(0,0,0,.08), 0 8px 24px rgba(0,0,0,.10); }
 .hero { display: flex; height: 280px; background: var(--bg); }
@@ -35,6 +35,11 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(640px, 1fr
 .subtitle { margin: 8px 0 0; font-size: 15px; color: var(--s); text-shadow: 0 1px 2px var(--ss);
   overflow-wrap: anywhere; }
 .subtitle.small { margin-top: 4px; font-size: 13px; }
+.contrast { margin: 6px 0 0; font-size: 13px; color: var(--p); text-shadow: 0 1px 2px var(--ps); }
+.contrast .pair { white-space: nowrap; }
+.level { display: inline-block; margin-left: 4px; padding: 0 6px; border-radius: 4px;
+  font-size: 11px; font-weight: 700; line-height: 17px; box-shadow: inset 0 0 0 1px currentColor; }
+.level.fail { background: #b3261e; color: #fff; box-shadow: none; text-shadow: none; }
 .lines { margin: auto 0 0; padding: 0; list-style: none; font-size: 13px; }
 .lines li { display: flex; justify-content: space-between; gap: 12px; padding: 5px 0; }
 .lines .a { color: var(--pa); text-shadow: 0 1px 2px var(--pas); }
@@ -65,6 +70,15 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(640px, 1fr
 .failed .subtitle { color: #b3261e; text-shadow: none; }
 .failed .kicker { color: #8a8a8e; text-shadow: none; }
 .failed .art { color: #8a8a8e; font-size: 56px; }
+@media (max-width: 640px) {
+  header.page { padding: 20px 16px 4px; }
+  main { padding: 12px 12px 32px; gap: 18px; }
+  .hero { flex-direction: column; height: auto; }
+  .art { width: 100%; height: 240px; }
+  .panel { padding: 4px 20px 22px; }
+  .title { font-size: 24px; }
+  .swatches { grid-template-columns: repeat(2, 1fr); padding: 14px 16px 16px; }
+}
 )CSS";
 
 // A colour's label on its swatch: the words of its name between "text" and "Color", in lower
@@ -113,6 +127,13 @@ std::string ratioText(double ratio) {
     return buffer;
 }
 
+// A contrast ratio with the WCAG level it reaches, a failing one marked.
+std::string ratioWithLevel(double ratio) {
+    const std::string level = accessibilityLevel(ratio);
+    return ratioText(ratio) + " <span class=\"level" + (level == "fail" ? " fail" : "") + "\">" +
+           level + "</span>";
+}
+
 void appendFailedCard(std::string& html, const ImageReport& report) {
     html += "<article class=\"card failed\">\n<div class=\"hero\">\n"
             "<div class=\"art\" aria-hidden=\"true\">&#x26A0;</div>\n<div class=\"panel\">\n"
@@ -138,7 +159,7 @@ void appendCard(std::string& html, const ImageReport& report) {
     const std::string uri =
         report.thumbnailURI.empty() ? thumbnailDataURI(report.thumbnail) : report.thumbnailURI;
     if (!uri.empty()) {
-        html += "<img alt=\"\" src=\"" + uri + "\">";
+        html += "<img alt=\"" + escapeHTML(baseName(report.file)) + "\" src=\"" + uri + "\">";
     }
     html += "</div>\n<div class=\"panel\">\n<p class=\"kicker\">";
     html += std::to_string(report.width) + " &#xD7; " + std::to_string(report.height);
@@ -148,12 +169,15 @@ void appendCard(std::string& html, const ImageReport& report) {
     html += escapeHTML(baseName(report.file));
     html += "</h2>\n<p class=\"subtitle\">";
     html += escapeHTML(report.file);
+    // Text colours' ratios carry their level; the shadows' do not.
     const auto contrast = [&](TRColor AnalyzedImageColors::*color) {
-        return ratioText(contrastWithBackground(report, color));
+        const double ratio = contrastWithBackground(report, color);
+        return isTextColor(color) ? ratioWithLevel(ratio) : ratioText(ratio);
     };
-    html += "</p>\n<p class=\"subtitle small\">contrast: primary " +
-            contrast(&AnalyzedImageColors::textPrimaryColor) + " &#xB7; secondary " +
-            contrast(&AnalyzedImageColors::textSecondaryColor) + "</p>\n";
+    html += "</p>\n<p class=\"contrast\">contrast: <span class=\"pair\">primary " +
+            contrast(&AnalyzedImageColors::textPrimaryColor) +
+            "</span> &#xB7; <span class=\"pair\">secondary " +
+            contrast(&AnalyzedImageColors::textSecondaryColor) + "</span></p>\n";
     html += "<ul class=\"lines\">\n";
     html += "<li><span class=\"a\">Alternate primary line</span><span class=\"b\">" +
             contrast(&AnalyzedImageColors::textPrimaryAlternateColor) + "</span></li>\n";

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,17 @@ double contrastWithBackground(const ImageReport& report, TRColor AnalyzedImageCo
     return (report.colors.*color).GetContrastWithColor(report.colors.backgroundColor);
 }
 
+bool isTextColor(TRColor AnalyzedImageColors::*color) {
+    return std::find(kTextColors.begin(), kTextColors.end(), color) != kTextColors.end();
+}
+
+const char* accessibilityLevel(double contrast) {
+    if (contrast >= 7.0) return "AAA";
+    if (contrast >= 4.5) return "AA";
+    if (contrast >= 3.0) return "AA large";
+    return "fail";
+}
+
 nlohmann::ordered_json reportToJson(const ImageReport& report) {
     nlohmann::ordered_json object;
     object["file"] = report.file;
@@ -67,11 +79,15 @@ nlohmann::ordered_json reportToJson(const ImageReport& report) {
     object["borderMarginPercentage"] = report.colors.borderMarginPercentage;
     object["hasBorderMargin"] = report.colors.hasBorderMargin;
     nlohmann::ordered_json contrast = nlohmann::ordered_json::object();
+    nlohmann::ordered_json levels = nlohmann::ordered_json::object();
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         if (field.color == &AnalyzedImageColors::backgroundColor) continue;
-        contrast[std::string(field.name)] = contrastWithBackground(report, field.color);
+        const double ratio = contrastWithBackground(report, field.color);
+        contrast[std::string(field.name)] = ratio;
+        if (isTextColor(field.color)) levels[std::string(field.name)] = accessibilityLevel(ratio);
     }
     object["contrastWithBackground"] = std::move(contrast);
+    object["accessibilityLevels"] = std::move(levels);
     return object;
 }
 
@@ -107,15 +123,17 @@ std::string reportToText(const ImageReport& report) {
     text +=
         ": " + std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels\n";
     char line[160];
-    std::snprintf(line, sizeof line, "  %-34s %-10s %s\n", "colour", "hex",
-                  "contrast with background");
+    std::snprintf(line, sizeof line, "  %-34s %-10s %-26s %s\n", "colour", "hex",
+                  "contrast with background", "level");
     text += line;
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
-        const std::string ratio = field.color == &AnalyzedImageColors::backgroundColor
-                                      ? "-"
-                                      : formatContrast(contrastWithBackground(report, field.color));
-        std::snprintf(line, sizeof line, "  %-34s %-10s %s\n", std::string(field.name).c_str(),
-                      hexString(report.colors.*field.color).c_str(), ratio.c_str());
+        const bool background = field.color == &AnalyzedImageColors::backgroundColor;
+        const double contrast = background ? 0.0 : contrastWithBackground(report, field.color);
+        std::snprintf(line, sizeof line, "  %-34s %-10s %-26s %s\n",
+                      std::string(field.name).c_str(),
+                      hexString(report.colors.*field.color).c_str(),
+                      background ? "-" : formatContrast(contrast).c_str(),
+                      isTextColor(field.color) ? accessibilityLevel(contrast) : "-");
         text += line;
     }
     auto lightness = [](bool light) { return light ? "light" : "dark"; };

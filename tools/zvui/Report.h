@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,8 +40,20 @@ std::string hexString(const TRColor& color);
 // The contrast ratio of one of the record's colours against its background.
 double contrastWithBackground(const ImageReport& report, TRColor AnalyzedImageColors::*color);
 
+// The four colours of the record that text is set in (the shadows and the background are not).
+inline constexpr std::array<TRColor AnalyzedImageColors::*, 4> kTextColors = {
+    &AnalyzedImageColors::textPrimaryColor, &AnalyzedImageColors::textSecondaryColor,
+    &AnalyzedImageColors::textPrimaryAlternateColor,
+    &AnalyzedImageColors::textSecondaryAlternateColor};
+bool isTextColor(TRColor AnalyzedImageColors::*color);
+
+// The WCAG 2 level a text colour reaches at a contrast ratio against its background: "AAA" from
+// 7:1, "AA" from 4.5:1, "AA large" (large text only) from 3:1, else "fail".
+const char* accessibilityLevel(double contrast);
+
 // The JSON object of one report: {"file", "error"} for a failure, else file, width, height,
-// colors, the flags, borderMarginPercentage and contrastWithBackground. Doubles round-trip.
+// colors, the flags, borderMarginPercentage, contrastWithBackground and accessibilityLevels (the
+// level of each text colour's contrast). Doubles round-trip.
 nlohmann::ordered_json reportToJson(const ImageReport& report);
 
 // The JSON text; indent -1 gives one line. Invalid UTF-8 (in file names) becomes U+FFFD.

@@ -73,6 +73,10 @@ void expectRecord(const json& object, const std::string& file) {
     EXPECT_EQ(object["hasBorderMargin"], false);
     const json& contrast = object["contrastWithBackground"];
     ASSERT_EQ(contrast.size(), 8u);
+    const json& levels = object["accessibilityLevels"];
+    ASSERT_EQ(levels.size(), kTextColors.size());
+    for (const auto& [name, level] : levels.items())
+        EXPECT_EQ(level, accessibilityLevel(contrast[name].get<double>())) << name;
     for (size_t i = 1; i < kAnalyzedImageColorFields.size(); ++i) {
         const std::string name(kAnalyzedImageColorFields[i].name);
         // Exact: the components read back bit for bit.
@@ -348,7 +352,16 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
                   std::string::npos)
             << name;
     }
-    EXPECT_NE(result.out.find(":1\n"), std::string::npos);
+    // Each text colour's line ends in its level.
+    for (const auto& [name, level] : object["accessibilityLevels"].items()) {
+        const size_t line = result.out.find("  " + name + " ");
+        ASSERT_NE(line, std::string::npos) << name;
+        const std::string text = result.out.substr(line, result.out.find('\n', line) - line);
+        const std::string want = level.get<std::string>();
+        EXPECT_TRUE(text.ends_with(want) && text[text.size() - want.size() - 1] == ' ') << text;
+    }
+    EXPECT_NE(result.out.find(":1 "), std::string::npos);
+    EXPECT_NE(result.out.find("textPrimaryShadowColor"), std::string::npos);
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
@@ -438,6 +451,41 @@ TEST_F(CliTest, GalleryOutputIsCheckedBeforeAnalysingAndDashIsStandardOutput) {
     EXPECT_NE(result.out.find("storm.jpg"), std::string::npos);
     EXPECT_EQ(result.err, "zvui: wrote standard output (1 images, 0 not analysed)\n");
     EXPECT_FALSE(fs::exists("-"));
+}
+
+// The gallery of the samples fits a phone's width in one column and a desktop's in several,
+// without sideways scrolling.
+TEST_F(CliTest, GalleryFitsEveryScreenWidth) {
+    const std::string chromium = test::findChromium();
+    if (chromium.empty()) GTEST_SKIP() << "no Chromium to render with";
+    const std::string page = dir_ + "/gallery.html";
+    ASSERT_EQ(zvui({"gallery", kSamples, write("bad.png", "x"), "-o", page, "--quiet"}).status, 1);
+    // The page measured by a script added at its end.
+    std::string html = readFile(page);
+    const size_t body = html.rfind("</body>");
+    ASSERT_NE(body, std::string::npos);
+    html.insert(body, "<script>const d = document.documentElement;"
+                      "document.body.dataset.overflow = d.scrollWidth - d.clientWidth;"
+                      "document.body.dataset.columns = getComputedStyle("
+                      "document.querySelector('main')).gridTemplateColumns.split(' ').length;"
+                      "</script>");
+    const std::string measured = dir_ + "/measured.html";
+    std::ofstream(measured, std::ios::binary) << html;
+    const auto attribute = [](const std::string& dom, const std::string& name) {
+        const std::string key = name + "=\"";
+        const size_t at = dom.find(key);
+        return at == std::string::npos
+                   ? std::string("missing")
+                   : dom.substr(at + key.size(), dom.find('"', at + key.size()) - at - key.size());
+    };
+    const std::pair<int, int> widths[] = {{360, 1}, {390, 1}, {1400, 2}, {2560, 4}};
+    for (const auto& [width, columns] : widths) {
+        SCOPED_TRACE(width);
+        std::string dom;
+        ASSERT_EQ(test::renderDOM(chromium, measured, width, 900, dom), "");
+        EXPECT_EQ(attribute(dom, "data-overflow"), "0");
+        EXPECT_EQ(attribute(dom, "data-columns"), std::to_string(columns));
+    }
 }
 
 // The gallery of the samples, rendered in Chromium: every card shows its analysed background.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -118,6 +119,32 @@ TEST(GalleryTest, CardNamesTheNineColoursInTheRecordsOrder) {
         EXPECT_NE(at, std::string::npos) << expected[i].second;
     }
     EXPECT_NE(html.find(style + "\">"), std::string::npos) << style;
+}
+
+std::string ratioString(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f:1", ratio);
+    return text;
+}
+
+TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
+    ImageReport report = cardReport(1);
+    // A primary text colour close to the background fails.
+    report.colors.textPrimaryColor =
+        report.colors.backgroundColor.CreateBlendedColorWithFraction(0.1, fromRGB(0x101010));
+    const double primary = contrastWithBackground(report, &AnalyzedImageColors::textPrimaryColor);
+    ASSERT_LT(primary, 3.0);
+    const std::string html = galleryHTML({report}, "1.0");
+    EXPECT_NE(html.find("contrast: <span class=\"pair\">primary " + ratioString(primary) +
+                        " <span class=\"level fail\">fail</span></span>"),
+              std::string::npos);
+    const double secondary =
+        contrastWithBackground(report, &AnalyzedImageColors::textSecondaryColor);
+    EXPECT_NE(html.find("secondary " + ratioString(secondary) + " <span class=\"level\">" +
+                        accessibilityLevel(secondary) + "</span>"),
+              std::string::npos);
+    // The artwork's alternative text is its name.
+    EXPECT_NE(html.find("<img alt=\"art-1\" src="), std::string::npos);
 }
 
 TEST(GalleryTest, PageIsSelfContained) {

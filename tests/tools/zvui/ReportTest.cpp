@@ -145,5 +145,24 @@ TEST(ReportTest, ControlCharactersAreEscapedForTheTerminal) {
     EXPECT_EQ(reportToText(report).rfind("a\\nb.png", 0), 0u) << reportToText(report);
 }
 
+TEST(ReportTest, AccessibilityLevelsAreTheWCAGThresholds) {
+    struct Case {
+        double contrast;
+        const char* level;
+    };
+    const Case cases[] = {{21.0, "AAA"},      {7.0, "AAA"},      {6.999999, "AA"}, {4.5, "AA"},
+                          {4.49, "AA large"}, {3.0, "AA large"}, {2.9999, "fail"}, {1.0, "fail"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(accessibilityLevel(c.contrast), c.level) << c.contrast;
+    ImageReport report = sampleReport();
+    const auto json = reportToJson(report);
+    ASSERT_EQ(json["accessibilityLevels"].size(), 4u);
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        if (!isTextColor(field.color)) continue;
+        EXPECT_EQ(json["accessibilityLevels"][std::string(field.name)],
+                  accessibilityLevel(contrastWithBackground(report, field.color)));
+    }
+}
+
 } // namespace
 } // namespace zvui

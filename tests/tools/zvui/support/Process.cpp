@@ -98,9 +98,11 @@ std::string findChromium() {
     return {};
 }
 
-std::string renderScreenshot(const std::string& chromium, const std::string& htmlPath,
-                             const std::string& pngPath, int width, int height) {
-    const std::string profile = makeTempDir();
+namespace {
+
+// Headless Chromium with a fresh profile, quiet on a closed network, at the window size.
+std::vector<std::string> chromiumArguments(const std::string& chromium, const std::string& profile,
+                                           int width, int height) {
     std::vector<std::string> argv = {chromium,
                                      "--headless",
                                      "--disable-gpu",
@@ -112,10 +114,36 @@ std::string renderScreenshot(const std::string& chromium, const std::string& htm
                                      "--force-color-profile=srgb",
                                      "--hide-scrollbars",
                                      "--user-data-dir=" + profile,
-                                     "--screenshot=" + pngPath,
                                      "--window-size=" + std::to_string(width) + "," +
                                          std::to_string(height)};
     if (geteuid() == 0) argv.push_back("--no-sandbox");
+    return argv;
+}
+
+} // namespace
+
+std::string renderDOM(const std::string& chromium, const std::string& htmlPath, int width,
+                      int height, std::string& dom) {
+    const std::string profile = makeTempDir();
+    std::vector<std::string> argv = chromiumArguments(chromium, profile, width, height);
+    argv.push_back("--dump-dom");
+    argv.push_back("file://" + std::filesystem::absolute(htmlPath).string());
+    const ProcessResult result = runProcess(argv, 120);
+    std::error_code ec;
+    std::filesystem::remove_all(profile, ec);
+    if (!result.spawnError.empty()) return "cannot start " + chromium + ": " + result.spawnError;
+    if (result.timedOut) return chromium + " timed out";
+    if (result.status != 0)
+        return chromium + " exited with " + std::to_string(result.status) + ": " + result.err;
+    dom = result.out;
+    return {};
+}
+
+std::string renderScreenshot(const std::string& chromium, const std::string& htmlPath,
+                             const std::string& pngPath, int width, int height) {
+    const std::string profile = makeTempDir();
+    std::vector<std::string> argv = chromiumArguments(chromium, profile, width, height);
+    argv.push_back("--screenshot=" + pngPath);
     argv.push_back("file://" + std::filesystem::absolute(htmlPath).string());
     const ProcessResult result = runProcess(argv, 120);
     std::error_code ec;

@@ -27,6 +27,11 @@ std::string findChromium();
 std::string renderScreenshot(const std::string& chromium, const std::string& htmlPath,
                              const std::string& pngPath, int width, int height);
 
+// Loads `htmlPath` in headless Chromium at the window size and gives in `dom` the document as
+// its scripts left it. Empty on success, else what went wrong.
+std::string renderDOM(const std::string& chromium, const std::string& htmlPath, int width,
+                      int height, std::string& dom);
+
 struct RGBAImage {
     uint32_t width = 0;
     uint32_t height = 0;
