@@ -38,8 +38,10 @@ private:
     double lastDraw_ = 0;
 };
 
-// How many items per job runInOrder starts ahead of the next report to emit.
-inline constexpr size_t kRunnerWindowPerJob = 2;
+// How many items per job runInOrder starts ahead of the next report to emit: enough that one
+// large image among many small ones leaves the other threads work (at 2 a job, a mixed folder
+// took 1.4 to 1.7 times as long at 4 to 15 jobs), few enough that the reports held stay small.
+inline constexpr size_t kRunnerWindowPerJob = 16;
 
 // Analyses the items on `jobs` threads (1 runs them on the calling thread) and emits each report
 // in input order as soon as it and all before it are done. At most kRunnerWindowPerJob × jobs

@@ -55,7 +55,7 @@ TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
     }
 }
 
-TEST(RunnerTest, StartsAtMostTwoItemsPerJobAheadOfTheLastEmitted) {
+TEST(RunnerTest, StartsAtMostAWindowOfItemsPerJobAheadOfTheLastEmitted) {
     for (unsigned jobs : {2u, 3u, 8u}) {
         const size_t window = kRunnerWindowPerJob * jobs;
         const size_t count = 3 * window;
