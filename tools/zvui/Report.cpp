@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -115,6 +116,68 @@ std::string escapeControlCharacters(const std::string& text) {
         }
     }
     return escaped;
+}
+
+std::string cssClassName(const std::string& file) {
+    std::string name = file;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    return "zv-" + name;
+}
+
+std::string escapeCSSIdentifier(const std::string& identifier) {
+    std::string escaped;
+    for (size_t i = 0; i < identifier.size(); ++i) {
+        const auto c = static_cast<unsigned char>(identifier[i]);
+        const bool digit = c >= '0' && c <= '9';
+        const bool plain = std::isalpha(c) || c == '-' || c == '_' || c >= 0x80 ||
+                           (digit && i > 0 && !(i == 1 && identifier[0] == '-'));
+        if (plain) {
+            escaped += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || digit) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\%x ", c);
+            escaped += hex;
+        } else {
+            escaped += '\\';
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+std::string reportToCSS(const ImageReport& report) {
+    if (!report.ok()) {
+        // The comment must not end early.
+        std::string reason = escapeControlCharacters(report.file + ": " + report.error);
+        for (size_t at = reason.find("*/"); at != std::string::npos; at = reason.find("*/", at))
+            reason.replace(at, 2, "* /");
+        std::string comment = "/* ";
+        comment += reason;
+        comment += " */\n";
+        return comment;
+    }
+    std::string css = ".";
+    css += escapeCSSIdentifier(cssClassName(report.file));
+    css += " {\n";
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        // backgroundColor -> background, textPrimaryAlternateColor -> text-primary-alternate
+        std::string_view name = field.name;
+        name.remove_suffix(5);
+        std::string property = "  --zv-";
+        for (const char c : name) {
+            if (std::isupper(static_cast<unsigned char>(c))) {
+                property += '-';
+                property += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            } else {
+                property += c;
+            }
+        }
+        css += property + ": " + hexString(report.colors.*field.color) + ";\n";
+    }
+    return css + "}\n";
 }
 
 std::string reportToText(const ImageReport& report) {

@@ -59,6 +59,20 @@ nlohmann::ordered_json reportToJson(const ImageReport& report);
 // The JSON text; indent -1 gives one line. Invalid UTF-8 (in file names) becomes U+FFFD.
 std::string dumpJson(const nlohmann::ordered_json& json, int indent);
 
+// The CSS class of an image's rule in the css format: "zv-" and the file's name (its last path
+// component, extension included), as an HTML class attribute gives it.
+std::string cssClassName(const std::string& file);
+
+// A CSS identifier written so that a selector matches it exactly: letters, digits, "-", "_" and
+// characters beyond ASCII as they are, any other character escaped ("\." for ".", "\31 " for
+// a leading digit, "\a " for a line feed).
+std::string escapeCSSIdentifier(const std::string& identifier);
+
+// One CSS rule for a report: under the class cssClassName(file), a custom property for each of
+// the nine colours (--zv-background, --zv-text-primary, ..., --zv-text-secondary-alternate-
+// shadow) holding its hex value. A failure gives a comment with the reason.
+std::string reportToCSS(const ImageReport& report);
+
 // `text` with its control characters (below 0x20, and 0x7F) written as escapes (\n, \r, \t,
 // else \xHH), so that a file name can neither break a line nor drive the terminal.
 std::string escapeControlCharacters(const std::string& text);

@@ -213,8 +213,9 @@ int main(int argc, char** argv) {
     analyze
         ->add_option("--format", format,
                      "json (one indented object; the default for one image), jsonl (one object "
-                     "per line; the default for several) or text")
-        ->check(CLI::IsMember({"json", "jsonl", "text"}));
+                     "per line; the default for several), text, or css (a rule of custom "
+                     "properties per image)")
+        ->check(CLI::IsMember({"json", "jsonl", "text", "css"}));
 
     CommonOptions galleryOptions;
     std::string output;
@@ -249,7 +250,9 @@ int main(int argc, char** argv) {
         const size_t failures =
             analyzeAll(items, analyzeOptions, false, [&](size_t index, zvui::ImageReport&& report) {
                 std::string text;
-                if (format == "text") {
+                if (format == "css") {
+                    text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report);
+                } else if (format == "text") {
                     text = (index > 0 ? "\n" : "") + zvui::reportToText(report);
                 } else if (format == "json") {
                     text = (index > 0 ? ",\n" : "") + zvui::dumpJson(zvui::reportToJson(report), 2);

@@ -364,6 +364,23 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
     EXPECT_NE(result.out.find("textPrimaryShadowColor"), std::string::npos);
 }
 
+TEST_F(CliTest, CSSFormatIsARulePerImageInOrder) {
+    const std::string bad = write("bad.png", "not an image");
+    const auto result = zvui(
+        {"analyze", "--format", "css", kSamples + "/storm.jpg", bad, kSamples + "/garden.webp"});
+    EXPECT_EQ(result.status, 1);
+    const json storm = json::parse(zvui({"analyze", kSamples + "/storm.jpg"}).out);
+    const size_t first =
+        result.out.find(".zv-storm\\.jpg {\n  --zv-background: " +
+                        storm["colors"]["backgroundColor"]["hex"].get<std::string>());
+    const size_t failed = result.out.find("/* " + bad + ": ");
+    const size_t last = result.out.find(".zv-garden\\.webp {\n");
+    EXPECT_EQ(first, 0u) << result.out;
+    EXPECT_LT(first, failed);
+    EXPECT_LT(failed, last);
+    EXPECT_NE(last, std::string::npos);
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     // Each message names the tool, says what is wrong in plain words and numbers, and where to
     // look.

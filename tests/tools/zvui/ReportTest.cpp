@@ -164,5 +164,42 @@ TEST(ReportTest, AccessibilityLevelsAreTheWCAGThresholds) {
     }
 }
 
+TEST(ReportTest, CSSRulesHoldTheColoursUnderAnEscapedClass) {
+    struct Case {
+        const char* file;
+        const char* selector;
+    };
+    const Case cases[] = {
+        {"art/cover.png", ".zv-cover\\.png"},
+        {"My Album (1).jpg", ".zv-My\\ Album\\ \\(1\\)\\.jpg"},
+        {"caf\xc3\xa9.webp", ".zv-caf\xc3\xa9\\.webp"},
+        {"a\nb.png", ".zv-a\\a b\\.png"},
+        {"dir/", ".zv-dir"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(".").append(escapeCSSIdentifier(cssClassName(c.file))), c.selector)
+            << c.file;
+    EXPECT_EQ(escapeCSSIdentifier("1a"), "\\31 a");
+
+    const ImageReport report = sampleReport();
+    const std::string css = reportToCSS(report);
+    const std::string start = std::string(".zv-cover\\.png {\n  --zv-background: ")
+                                  .append(hexString(report.colors.backgroundColor))
+                                  .append(";\n");
+    EXPECT_EQ(css.rfind(start, 0), 0u) << css;
+    for (const char* property :
+         {"--zv-text-primary: ", "--zv-text-secondary: ", "--zv-text-primary-alternate: ",
+          "--zv-text-secondary-alternate: ", "--zv-text-primary-shadow: ",
+          "--zv-text-secondary-shadow: ", "--zv-text-primary-alternate-shadow: ",
+          "--zv-text-secondary-alternate-shadow: "})
+        EXPECT_NE(css.find(property), std::string::npos) << property;
+    EXPECT_EQ(css.substr(css.size() - 2), "}\n");
+
+    ImageReport failed;
+    failed.file = "x*/y.png";
+    failed.error = "not an image */";
+    EXPECT_EQ(reportToCSS(failed), "/* x* /y.png: not an image * / */\n");
+}
+
 } // namespace
 } // namespace zvui
