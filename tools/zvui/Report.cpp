@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace zvui {
 namespace {
@@ -180,21 +181,32 @@ std::string reportToCSS(const ImageReport& report) {
     return css + "}\n";
 }
 
-std::string reportToText(const ImageReport& report) {
+bool wantsSwatches(ColorMode mode, bool terminal, const char* noColor, const char* term) {
+    if (mode != ColorMode::automatic) return mode == ColorMode::always;
+    return terminal && !(noColor && *noColor) && !(term && std::strcmp(term, "dumb") == 0);
+}
+
+std::string reportToText(const ImageReport& report, bool swatches) {
     std::string text = escapeControlCharacters(report.file);
     if (!report.ok()) return text + ": error: " + report.error + "\n";
     text +=
         ": " + std::to_string(report.width) + " x " + std::to_string(report.height) + " pixels\n";
-    char line[160];
-    std::snprintf(line, sizeof line, "  %-34s %-10s %-26s %s\n", "colour", "hex",
-                  "contrast with background", "level");
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-34s %s%-10s %-26s %s\n", "colour", swatches ? "   " : "",
+                  "hex", "contrast with background", "level");
     text += line;
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const TRColor& color = report.colors.*field.color;
+        // Two spaces on the colour's background (its hex value's bytes), then the attributes
+        // reset.
+        char swatch[40] = "";
+        if (swatches)
+            std::snprintf(swatch, sizeof swatch, "\x1b[48;2;%d;%d;%dm  \x1b[0m ", toByte(color.red),
+                          toByte(color.green), toByte(color.blue));
         const bool background = field.color == &AnalyzedImageColors::backgroundColor;
         const double contrast = background ? 0.0 : contrastWithBackground(report, field.color);
-        std::snprintf(line, sizeof line, "  %-34s %-10s %-26s %s\n",
-                      std::string(field.name).c_str(),
-                      hexString(report.colors.*field.color).c_str(),
+        std::snprintf(line, sizeof line, "  %-34s %s%-10s %-26s %s\n",
+                      std::string(field.name).c_str(), swatch, hexString(color).c_str(),
                       background ? "-" : formatContrast(contrast).c_str(),
                       isTextColor(field.color) ? accessibilityLevel(contrast) : "-");
         text += line;

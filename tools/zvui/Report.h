@@ -78,7 +78,15 @@ std::string reportToCSS(const ImageReport& report);
 std::string escapeControlCharacters(const std::string& text);
 
 // A readable block of lines for one report, ending in a newline; the file name with its control
-// characters escaped.
-std::string reportToText(const ImageReport& report);
+// characters escaped. With `swatches`, each hex value follows a swatch of its colour (two spaces
+// on a 24-bit ANSI background, alpha not shown).
+std::string reportToText(const ImageReport& report, bool swatches = false);
+
+enum class ColorMode { automatic, always, never };
+
+// Whether the text format shows swatches: always, never, or (automatic) when standard output is
+// a terminal, NO_COLOR is unset or empty, and TERM is not "dumb". The variables are passed as
+// getenv gives them (null when unset).
+bool wantsSwatches(ColorMode mode, bool terminal, const char* noColor, const char* term);
 
 } // namespace zvui

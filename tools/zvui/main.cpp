@@ -216,6 +216,13 @@ int main(int argc, char** argv) {
                      "per line; the default for several), text, or css (a rule of custom "
                      "properties per image)")
         ->check(CLI::IsMember({"json", "jsonl", "text", "css"}));
+    std::string color = "auto";
+    analyze
+        ->add_option("--color", color,
+                     "Colour swatches in the text format: auto (on a terminal, unless NO_COLOR "
+                     "is set or TERM is dumb), always or never")
+        ->check(CLI::IsMember({"auto", "always", "never"}))
+        ->capture_default_str();
 
     CommonOptions galleryOptions;
     std::string output;
@@ -244,6 +251,11 @@ int main(int argc, char** argv) {
     if (analyze->parsed()) {
         const std::vector<zvui::InputItem> items = zvui::discoverInputs(analyzeOptions.paths);
         if (format.empty()) format = items.size() == 1 ? "json" : "jsonl";
+        const bool swatches = zvui::wantsSwatches(color == "always"  ? zvui::ColorMode::always
+                                                  : color == "never" ? zvui::ColorMode::never
+                                                                     : zvui::ColorMode::automatic,
+                                                  isatty(STDOUT_FILENO), std::getenv("NO_COLOR"),
+                                                  std::getenv("TERM"));
         // Several images as json make one array, so that the output stays one JSON document.
         const bool array = format == "json" && items.size() != 1;
         if (array) writeAll(stdout, "[\n");
@@ -253,7 +265,7 @@ int main(int argc, char** argv) {
                 if (format == "css") {
                     text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report);
                 } else if (format == "text") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report);
+                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report, swatches);
                 } else if (format == "json") {
                     text = (index > 0 ? ",\n" : "") + zvui::dumpJson(zvui::reportToJson(report), 2);
                     if (!array) text += "\n";

@@ -362,6 +362,14 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
     }
     EXPECT_NE(result.out.find(":1 "), std::string::npos);
     EXPECT_NE(result.out.find("textPrimaryShadowColor"), std::string::npos);
+    // Swatches only when asked for, standard output being a pipe here.
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+    const auto always =
+        zvui({"analyze", kSamples + "/storm.jpg", "--format", "text", "--color", "always"});
+    EXPECT_NE(always.out.find("\x1b[48;2;"), std::string::npos);
+    const auto never =
+        zvui({"analyze", kSamples + "/storm.jpg", "--format", "text", "--color", "never"});
+    EXPECT_EQ(never.out, result.out);
 }
 
 TEST_F(CliTest, CSSFormatIsARulePerImageInOrder) {

@@ -201,5 +201,42 @@ TEST(ReportTest, CSSRulesHoldTheColoursUnderAnEscapedClass) {
     EXPECT_EQ(reportToCSS(failed), "/* x* /y.png: not an image * / */\n");
 }
 
+TEST(ReportTest, TextSwatchesAreTwentyFourBitColoursAndFollowTheEnvironment) {
+    ImageReport report = sampleReport();
+    report.colors.backgroundColor = TRColor(1.0, 0.5, -0.2, 1.0);
+    const std::string plain = reportToText(report);
+    const std::string coloured = reportToText(report, true);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+    EXPECT_NE(coloured.find("\x1b[48;2;255;128;0m  \x1b[0m #FF8000"), std::string::npos)
+        << coloured;
+    size_t swatches = 0;
+    for (size_t at = coloured.find("\x1b[48;2;"); at != std::string::npos;
+         at = coloured.find("\x1b[48;2;", at + 1))
+        ++swatches;
+    EXPECT_EQ(swatches, kAnalyzedImageColorFields.size());
+
+    struct Case {
+        ColorMode mode;
+        bool terminal;
+        const char* noColor;
+        const char* term;
+        bool swatches;
+    };
+    const Case cases[] = {
+        {ColorMode::automatic, true, nullptr, "xterm-256color", true},
+        {ColorMode::automatic, false, nullptr, "xterm-256color", false},
+        {ColorMode::automatic, true, "1", "xterm", false},
+        {ColorMode::automatic, true, "", "xterm", true}, // an empty NO_COLOR counts as unset
+        {ColorMode::automatic, true, nullptr, "dumb", false},
+        {ColorMode::automatic, true, nullptr, nullptr, true},
+        {ColorMode::always, false, "1", "dumb", true},
+        {ColorMode::never, true, nullptr, "xterm", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wantsSwatches(c.mode, c.terminal, c.noColor, c.term), c.swatches)
+            << static_cast<int>(c.mode) << c.terminal << (c.noColor ? c.noColor : "-")
+            << (c.term ? c.term : "-");
+}
+
 } // namespace
 } // namespace zvui
