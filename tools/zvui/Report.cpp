@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "AccessibleColors.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -90,6 +92,16 @@ nlohmann::ordered_json reportToJson(const ImageReport& report) {
     }
     object["contrastWithBackground"] = std::move(contrast);
     object["accessibilityLevels"] = std::move(levels);
+    if (report.minContrast > 0) {
+        object["minContrast"] = report.minContrast;
+        nlohmann::ordered_json accessible = nlohmann::ordered_json::object();
+        for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+            if (!isTextColor(field.color)) continue;
+            accessible[std::string(field.name)] = colorToJson(accessibleTextColor(
+                report.colors.*field.color, report.colors.backgroundColor, report.minContrast));
+        }
+        object["accessibleColors"] = std::move(accessible);
+    }
     return object;
 }
 
@@ -210,6 +222,23 @@ std::string reportToText(const ImageReport& report, bool swatches) {
                       background ? "-" : formatContrast(contrast).c_str(),
                       isTextColor(field.color) ? accessibilityLevel(contrast) : "-");
         text += line;
+    }
+    if (report.minContrast > 0) {
+        std::snprintf(line, sizeof line, "  accessible at %g:1:\n", report.minContrast);
+        text += line;
+        for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+            if (!isTextColor(field.color)) continue;
+            const TRColor& color = report.colors.*field.color;
+            const TRColor accessible =
+                accessibleTextColor(color, report.colors.backgroundColor, report.minContrast);
+            const std::string ratio =
+                formatContrast(pageContrast(accessible, report.colors.backgroundColor));
+            std::snprintf(line, sizeof line, "    %-32s %-10s %s%s\n",
+                          std::string(field.name).c_str(), hexString(accessible).c_str(),
+                          ratio.c_str(),
+                          hexString(accessible) == hexString(color) ? " (unchanged)" : "");
+            text += line;
+        }
     }
     auto lightness = [](bool light) { return light ? "light" : "dark"; };
     text += std::string("  valid: ") + (report.colors.isValid ? "yes" : "no") + "; background " +

@@ -29,6 +29,8 @@ struct ImageReport {
     AnalyzedImageColors colors; // the engine's record
     Thumbnail thumbnail;        // only made for the gallery
     std::string thumbnailURI;   // the thumbnail as a data URI, when already encoded
+    // The contrast the accessible colours reach (accessibleTextColor); 0 for none.
+    double minContrast = 0;
 
     bool ok() const { return error.empty(); }
 };
@@ -53,7 +55,8 @@ const char* accessibilityLevel(double contrast);
 
 // The JSON object of one report: {"file", "error"} for a failure, else file, width, height,
 // colors, the flags, borderMarginPercentage, contrastWithBackground and accessibilityLevels (the
-// level of each text colour's contrast). Doubles round-trip.
+// level of each text colour's contrast); with a minContrast, that and accessibleColors, each
+// text colour made to reach it. Doubles round-trip.
 nlohmann::ordered_json reportToJson(const ImageReport& report);
 
 // The JSON text; indent -1 gives one line. Invalid UTF-8 (in file names) becomes U+FFFD.

@@ -216,6 +216,12 @@ int main(int argc, char** argv) {
                      "per line; the default for several), text, or css (a rule of custom "
                      "properties per image)")
         ->check(CLI::IsMember({"json", "jsonl", "text", "css"}));
+    double minContrast = 0;
+    analyze
+        ->add_option("--min-contrast", minContrast,
+                     "Also give each text colour made to reach this contrast ratio against the "
+                     "background as a page shows them (accessibleColors), e.g. 4.5")
+        ->check(CLI::Range(1.0, 21.0));
     std::string color = "auto";
     analyze
         ->add_option("--color", color,
@@ -261,6 +267,7 @@ int main(int argc, char** argv) {
         if (array) writeAll(stdout, "[\n");
         const size_t failures =
             analyzeAll(items, analyzeOptions, false, [&](size_t index, zvui::ImageReport&& report) {
+                report.minContrast = minContrast;
                 std::string text;
                 if (format == "css") {
                     text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report);

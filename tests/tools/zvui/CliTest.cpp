@@ -1,5 +1,6 @@
 // Runs the zvui program itself on the samples and on bad files made here, and checks its output
 // contract and exit statuses.
+#include "AccessibleColors.h"
 #include "Report.h"
 #include "Thumbnail.h"
 
@@ -372,6 +373,27 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
     EXPECT_EQ(never.out, result.out);
 }
 
+TEST_F(CliTest, MinContrastAddsAccessibleColoursBesideTheRecord) {
+    const json plain = json::parse(zvui({"analyze", kSamples + "/garden.webp"}).out);
+    EXPECT_FALSE(plain.contains("accessibleColors"));
+    const auto result = zvui({"analyze", "--min-contrast", "4.5", kSamples + "/garden.webp"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    json object = json::parse(result.out);
+    EXPECT_EQ(object["minContrast"], 4.5);
+    const json accessible = object["accessibleColors"];
+    ASSERT_EQ(accessible.size(), 4u);
+    for (const auto& [name, color] : accessible.items()) {
+        EXPECT_GE(pageContrast(colorOf(color), colorOf(object["colors"]["backgroundColor"])), 4.5)
+            << name;
+        EXPECT_EQ(color["hex"], hexString(colorOf(color)));
+    }
+    // The engine's record is unchanged.
+    object.erase("minContrast");
+    object.erase("accessibleColors");
+    EXPECT_EQ(object, plain);
+    EXPECT_EQ(zvui({"analyze", "--min-contrast", "22", kSamples}).status, 2);
+}
+
 TEST_F(CliTest, CSSFormatIsARulePerImageInOrder) {
     const std::string bad = write("bad.png", "not an image");
     const auto result = zvui(
@@ -409,7 +431,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
          "zvui --help"},
         {{"galery", kSamples}, "'galery' is not a command; did you mean 'gallery'?", "zvui --help"},
         {{"analyze", "--format", "xml", kSamples},
-         "--format: xml not in {json,jsonl,text}",
+         "--format: xml not in {json,jsonl,text,css}",
          "zvui analyze --help"},
         {{"analyze", "--jobs", "5000", kSamples},
          "--jobs: Value 5000 not in range 0 to 1024",
