@@ -17,9 +17,11 @@ bool ImageAnalyzer::AnalyzeImage(CGContext* context) {
     return true;
 }
 
-bool AnalyzeImagePlease(CGContext* context, AnalyzedImageColors& result) {
+namespace {
+
+// Runs the analysis and fills `result` from it; the analyzer is kept for what else is wanted.
+bool analyzeInto(ImageAnalyzer& analyzer, CGContext* context, AnalyzedImageColors& result) {
     if (!context) return false;
-    ImageAnalyzer analyzer;
     if (!analyzer.AnalyzeImage(context)) return false;
 
     result.backgroundColor = analyzer.backgroundColor;
@@ -38,4 +40,23 @@ bool AnalyzeImagePlease(CGContext* context, AnalyzedImageColors& result) {
     result.borderMarginPercentage = analyzer.borderMarginPercentage;
     result.hasBorderMargin = result.borderMarginPercentage > 0;
     return result.isValid;
+}
+
+} // namespace
+
+bool AnalyzeImagePlease(CGContext* context, AnalyzedImageColors& result) {
+    ImageAnalyzer analyzer;
+    return analyzeInto(analyzer, context, result);
+}
+
+bool AnalyzeImagePlease(CGContext* context, AnalyzedImageColors& result,
+                        std::vector<ZVDominantColor>& dominant) {
+    ImageAnalyzer analyzer;
+    if (!analyzeInto(analyzer, context, result)) return false;
+    std::vector<ZVDominantColor> ranked;
+    ranked.reserve(analyzer.dominantColors.size());
+    for (size_t i = 0; i < analyzer.dominantColors.size(); ++i)
+        ranked.push_back({analyzer.dominantColors[i], analyzer.dominantColorWeights[i]});
+    dominant = std::move(ranked);
+    return true;
 }

@@ -159,3 +159,16 @@ public:
 // had. Only std::bad_alloc may escape, from a growable list, and leaves `result` untouched.
 [[nodiscard]] ZVUIUTIL_EXPORT bool AnalyzeImagePlease(CGContext* context,
                                                       AnalyzedImageColors& result);
+
+// One of the dominant colours the analysis ranked, and its weight (the weights of the pixels it
+// gathered).
+struct ZVDominantColor {
+    TRColor color;
+    double weight = 0;
+};
+
+// AnalyzeImagePlease, giving besides the record the dominant colours as the engine ranked them,
+// heaviest first (`dominant` replaced on success, untouched otherwise). The record is the same.
+[[nodiscard]] ZVUIUTIL_EXPORT bool AnalyzeImagePlease(CGContext* context,
+                                                      AnalyzedImageColors& result,
+                                                      std::vector<ZVDominantColor>& dominant);

@@ -270,6 +270,34 @@ TEST(ImageAnalyzer, UniformBitmaps) {
     }
 }
 
+TEST(ImageAnalyzer, DominantColoursComeWithTheRecordAsTheEngineRankedThem) {
+    AnalysisBitmap bitmap;
+    TestRandom random(7);
+    drawBlocks(bitmap, random);
+    ImageAnalyzer analyzer;
+    ASSERT_TRUE(analyzer.AnalyzeImage(bitmap.context()));
+    AnalyzedImageColors plain, record;
+    ASSERT_TRUE(AnalyzeImagePlease(bitmap.context(), plain));
+    std::vector<ZVDominantColor> dominant = {{TRColor(1, 0, 0), 5}};
+    ASSERT_TRUE(AnalyzeImagePlease(bitmap.context(), record, dominant));
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
+        EXPECT_EQ(record.*field.color, plain.*field.color) << field.name;
+    EXPECT_EQ(record.isBackgroundLight, plain.isBackgroundLight);
+    ASSERT_EQ(dominant.size(), analyzer.dominantColors.size());
+    ASSERT_GT(dominant.size(), 1u);
+    for (size_t i = 0; i < dominant.size(); ++i) {
+        EXPECT_EQ(dominant[i].color, analyzer.dominantColors[i]);
+        EXPECT_EQ(dominant[i].weight, analyzer.dominantColorWeights[i]);
+        if (i > 0) {
+            EXPECT_GE(dominant[i - 1].weight, dominant[i].weight);
+        }
+    }
+    // A refused bitmap leaves the list alone.
+    AnalysisBitmap wrong(0x2002, 21, 22);
+    EXPECT_FALSE(AnalyzeImagePlease(wrong.context(), record, dominant));
+    EXPECT_EQ(dominant.size(), analyzer.dominantColors.size());
+}
+
 TEST(ImageAnalyzer, RecordCopiesTheAnalyzerByName) {
     AnalysisBitmap bitmap;
     TestRandom random(99);

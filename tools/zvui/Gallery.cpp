@@ -50,6 +50,8 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
   background: var(--p); color: var(--bg); }
 .button.secondary { background: transparent; color: var(--s);
   box-shadow: inset 0 0 0 1.5px var(--s); }
+.palette { display: flex; height: 14px; border-top: 2px solid rgba(255,255,255,.55); }
+.palette span { flex-basis: 0; min-width: 2px; }
 .swatches { border-top: 1px solid rgba(0,0,0,.08); display: grid; grid-template-columns: repeat(3, 1fr); gap: 10px 14px;
   padding: 16px 20px 18px; }
 .swatch { display: flex; align-items: center; gap: 10px; min-width: 0; }
@@ -185,7 +187,19 @@ void appendCard(std::string& html, const ImageReport& report) {
             contrast(&AnalyzedImageColors::textSecondaryAlternateColor) + "</span></li>\n";
     html += "</ul>\n<div class=\"actions\"><span class=\"button\">Play</span>"
             "<span class=\"button secondary\">Details</span></div>\n</div>\n</div>\n";
-    html += "<div class=\"swatches\">\n";
+    // The palette: the dominant colours side by side, each as wide as its share.
+    html += "<div class=\"palette\" title=\"dominant colours\">";
+    const std::vector<double> shares = dominantShares(report);
+    for (size_t i = 0; i < shares.size(); ++i) {
+        const std::string hex = hexString(report.dominantColors[i].color);
+        char style[96];
+        std::snprintf(style, sizeof style, "flex-grow:%.6f;background:%s", shares[i], hex.c_str());
+        char share[16];
+        std::snprintf(share, sizeof share, "%.1f%%", shares[i] * 100);
+        html += "<span style=\"" + std::string(style) + "\" title=\"" + hex + " " + share +
+                "\"></span>";
+    }
+    html += "</div>\n<div class=\"swatches\">\n";
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         const std::string hex = hexString(report.colors.*field.color);
         html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +

@@ -122,7 +122,7 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     }
     const CFHolder<CGContext> context(analysisBitmap(image, options.squareCanvas, report.error));
     if (!context) return report;
-    if (!AnalyzeImagePlease(context.get(), report.colors)) {
+    if (!AnalyzeImagePlease(context.get(), report.colors, report.dominantColors)) {
         report.error = "the analysis engine declined it";
         return report;
     }

@@ -47,6 +47,16 @@ std::string hexString(const TRColor& color) {
     return buffer;
 }
 
+std::vector<double> dominantShares(const ImageReport& report) {
+    double total = 0;
+    for (const ZVDominantColor& dominant : report.dominantColors)
+        total += dominant.weight;
+    std::vector<double> shares;
+    for (const ZVDominantColor& dominant : report.dominantColors)
+        shares.push_back(total > 0 ? dominant.weight / total : 0.0);
+    return shares;
+}
+
 double contrastWithBackground(const ImageReport& report, TRColor AnalyzedImageColors::*color) {
     return (report.colors.*color).GetContrastWithColor(report.colors.backgroundColor);
 }
@@ -92,6 +102,14 @@ nlohmann::ordered_json reportToJson(const ImageReport& report) {
     }
     object["contrastWithBackground"] = std::move(contrast);
     object["accessibilityLevels"] = std::move(levels);
+    nlohmann::ordered_json palette = nlohmann::ordered_json::array();
+    const std::vector<double> shares = dominantShares(report);
+    for (size_t i = 0; i < shares.size(); ++i) {
+        nlohmann::ordered_json entry = colorToJson(report.dominantColors[i].color);
+        entry["share"] = shares[i];
+        palette.push_back(std::move(entry));
+    }
+    object["dominantColors"] = std::move(palette);
     if (report.minContrast > 0) {
         object["minContrast"] = report.minContrast;
         nlohmann::ordered_json accessible = nlohmann::ordered_json::object();
@@ -239,6 +257,16 @@ std::string reportToText(const ImageReport& report, bool swatches) {
                           hexString(accessible) == hexString(color) ? " (unchanged)" : "");
             text += line;
         }
+    }
+    if (!report.dominantColors.empty()) {
+        text += "  dominant colours:";
+        const std::vector<double> shares = dominantShares(report);
+        for (size_t i = 0; i < shares.size(); ++i) {
+            std::snprintf(line, sizeof line, "%s %s %.1f%%", i > 0 ? "," : "",
+                          hexString(report.dominantColors[i].color).c_str(), shares[i] * 100);
+            text += line;
+        }
+        text += "\n";
     }
     auto lightness = [](bool light) { return light ? "light" : "dark"; };
     text += std::string("  valid: ") + (report.colors.isValid ? "yes" : "no") + "; background " +

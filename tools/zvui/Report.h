@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZVUIUtil/Utility/AnalyzedImageColors.h>
+#include <ZVUIUtil/Utility/ImageAnalyzer.h>
 #include <ZVUIUtil/Utility/TRColor.h>
 
 #include <nlohmann/json.hpp>
@@ -26,9 +27,10 @@ struct ImageReport {
     std::string error;  // empty when the image was analysed
     uint64_t width = 0; // pixels, as displayed (orientation applied)
     uint64_t height = 0;
-    AnalyzedImageColors colors; // the engine's record
-    Thumbnail thumbnail;        // only made for the gallery
-    std::string thumbnailURI;   // the thumbnail as a data URI, when already encoded
+    AnalyzedImageColors colors;                  // the engine's record
+    std::vector<ZVDominantColor> dominantColors; // as the engine ranked them, heaviest first
+    Thumbnail thumbnail;                         // only made for the gallery
+    std::string thumbnailURI; // the thumbnail as a data URI, when already encoded
     // The contrast the accessible colours reach (accessibleTextColor); 0 for none.
     double minContrast = 0;
 
@@ -38,6 +40,10 @@ struct ImageReport {
 // "#RRGGBB", or "#RRGGBBAA" when alpha is below 1; each component clamped to 0..1, then scaled
 // to 0..255 and rounded to nearest, halves away from zero. NaN counts as 0.
 std::string hexString(const TRColor& color);
+
+// Each dominant colour's share of the weight of them all, in their order (summing to 1 up to
+// rounding).
+std::vector<double> dominantShares(const ImageReport& report);
 
 // The contrast ratio of one of the record's colours against its background.
 double contrastWithBackground(const ImageReport& report, TRColor AnalyzedImageColors::*color);
@@ -55,7 +61,8 @@ const char* accessibilityLevel(double contrast);
 
 // The JSON object of one report: {"file", "error"} for a failure, else file, width, height,
 // colors, the flags, borderMarginPercentage, contrastWithBackground and accessibilityLevels (the
-// level of each text colour's contrast); with a minContrast, that and accessibleColors, each
+// level of each text colour's contrast), dominantColors (each colour with its share); with a
+// minContrast, that and accessibleColors, each
 // text colour made to reach it. Doubles round-trip.
 nlohmann::ordered_json reportToJson(const ImageReport& report);
 

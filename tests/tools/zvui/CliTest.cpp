@@ -74,6 +74,19 @@ void expectRecord(const json& object, const std::string& file) {
     EXPECT_EQ(object["hasBorderMargin"], false);
     const json& contrast = object["contrastWithBackground"];
     ASSERT_EQ(contrast.size(), 8u);
+    // The palette: most dominant first, shares of the whole.
+    const json& palette = object["dominantColors"];
+    ASSERT_TRUE(palette.is_array());
+    ASSERT_FALSE(palette.empty());
+    double shares = 0;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        EXPECT_EQ(palette[i]["hex"], hexString(colorOf(palette[i])));
+        if (i > 0) {
+            EXPECT_GE(palette[i - 1]["share"].get<double>(), palette[i]["share"].get<double>());
+        }
+        shares += palette[i]["share"].get<double>();
+    }
+    EXPECT_NEAR(shares, 1.0, 1e-12);
     const json& levels = object["accessibilityLevels"];
     ASSERT_EQ(levels.size(), kTextColors.size());
     for (const auto& [name, level] : levels.items())

@@ -143,6 +143,16 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
     EXPECT_NE(html.find("secondary " + ratioString(secondary) + " <span class=\"level\">" +
                         accessibilityLevel(secondary) + "</span>"),
               std::string::npos);
+    // The palette: a segment per dominant colour, as wide as its share.
+    ImageReport withPalette = cardReport(2);
+    withPalette.dominantColors = {{fromRGB(0x6A1B4D), 3.0}, {fromRGB(0xF4D35E), 1.0}};
+    const std::string page = galleryHTML({withPalette}, "1.0");
+    EXPECT_NE(page.find("<div class=\"palette\" title=\"dominant colours\">"
+                        "<span style=\"flex-grow:0.750000;background:#6A1B4D\" "
+                        "title=\"#6A1B4D 75.0%\"></span>"
+                        "<span style=\"flex-grow:0.250000;background:#F4D35E\" "
+                        "title=\"#F4D35E 25.0%\"></span></div>"),
+              std::string::npos);
     // The artwork's alternative text is its name.
     EXPECT_NE(html.find("<img alt=\"art-1\" src="), std::string::npos);
 }
