@@ -65,6 +65,7 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     // The file is held in memory while it decodes: the pixel limit bounds its size too.
     ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
     if (!file) {
+        report.status = file.status;
         report.error = std::move(file.message);
         return report;
     }
@@ -74,6 +75,7 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
         UIImage::loadData(file.bytes.data(), file.bytes.size(), decodeOptions);
     file.bytes = {};
     if (!loaded || !loaded.image) {
+        report.status = loaded.status;
         report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
         return report;
     }
@@ -87,6 +89,7 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     const uint64_t side = std::max(report.width, report.height);
     if (options.maxPixels != 0 && report.width != report.height &&
         (side > UINT32_MAX || side * side > options.maxPixels)) {
+        report.status = ZVImageDecodeStatus::tooLarge;
         report.error = "too large: its square version would have " + std::to_string(side) + " x " +
                        std::to_string(side) + " pixels, more than the limit of " +
                        std::to_string(options.maxPixels) + " (--max-pixels)";
