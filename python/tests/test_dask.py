@@ -1,0 +1,74 @@
+"""zvuiutil.dask and zvui-dask give the zvui tool's results, also when a worker dies."""
+
+import json
+import os
+import pathlib
+import shutil
+import signal
+import subprocess
+import sys
+
+import pytest
+
+distributed = pytest.importorskip("distributed")
+
+import pngfiles  # noqa: E402
+import zvuiutil.dask  # noqa: E402
+
+
+@pytest.fixture(scope="module")
+def client():
+    """A local cluster of two worker processes on the loopback interface."""
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  host="127.0.0.1", dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        yield client
+
+
+@pytest.fixture(scope="module")
+def folder(tmp_path_factory):
+    """Two hundred generated images."""
+    folder = tmp_path_factory.mktemp("batch")
+    pngfiles.write_generated(folder, 200)
+    return folder
+
+
+def test_bag_gives_the_tools_records(client, folder, tmp_path, zvui_lines):
+    paths = [folder, tmp_path / "missing.png"]
+    bag = zvuiutil.dask.analyze_paths(paths, client=client, partition_size=16)
+    assert bag.npartitions == 13
+    assert bag.compute() == [json.loads(line) for line in zvui_lines(paths)]
+
+
+def test_command_writes_the_tools_lines(folder, tmp_path, zvui_tool):
+    paths = [str(folder), str(tmp_path / "missing.png")]
+    command = pathlib.Path(sys.executable).parent / "zvui-dask"
+    output = tmp_path / "results.jsonl"
+    completed = subprocess.run(
+        [command, *paths, "-o", output, "--local-workers", "2", "--partition-size", "25"],
+        capture_output=True, text=True, check=False, timeout=300)
+    expected = subprocess.run([zvui_tool, "analyze", "--format", "jsonl", *paths],
+                              capture_output=True, text=True, check=False)
+    assert (completed.returncode, expected.returncode) == (1, 1)
+    assert output.read_text() == expected.stdout
+    assert completed.stderr.splitlines()[-1] == expected.stderr.replace(
+        "zvui:", "zvui-dask:").splitlines()[-1]
+
+
+def test_a_killed_worker_costs_no_image(client, samples, tmp_path, zvui_lines):
+    folder = tmp_path / "photos"
+    folder.mkdir()
+    for copy in range(25):
+        for sample in samples:
+            shutil.copyfile(sample, folder / f"{copy:02d}-{sample.name}")
+    expected = zvui_lines([folder])
+    futures = client.compute(
+        zvuiutil.dask.analyze_paths([folder], partition_size=4).to_delayed())
+    distributed.wait(futures, return_when="FIRST_COMPLETED")
+    victim, processing = next(
+        (worker, tasks) for worker, tasks in client.processing().items() if tasks)
+    pid = client.run(os.getpid, workers=[victim])[victim]
+    assert processing and not all(f.done() for f in futures)
+    os.kill(pid, signal.SIGKILL)
+    results = [record for part in client.gather(futures) for record in part]
+    assert results == [json.loads(line) for line in expected]

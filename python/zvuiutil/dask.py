@@ -1,0 +1,66 @@
+"""Batch analysis on a Dask cluster: partitions of paths, each analysed by analyze_many.
+
+The workers open the files at the paths the client found: every worker must see the same files at
+the same paths (shared storage). A worker that dies mid-run costs only time: Dask runs its
+partitions again elsewhere, and each image still gives exactly one result.
+"""
+
+from __future__ import annotations
+
+import os
+from typing import Iterable, Optional, Union
+
+import dask.bag
+import distributed
+
+from ._zvuiutil import DEFAULT_MAX_PIXELS, AnalysisFailure, analyze_many, find_images
+
+__all__ = ["analyze_paths", "analyze_partition", "DEFAULT_PARTITION_SIZE"]
+
+#: Images a task analyses: enough to hide the scheduler's per-task cost, few enough to spread.
+DEFAULT_PARTITION_SIZE = 64
+
+PathArgument = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+
+def analyze_partition(
+    items: Iterable[Union[str, AnalysisFailure]],
+    *,
+    max_pixels: int = DEFAULT_MAX_PIXELS,
+    jobs: int = 1,
+    as_json: bool = False,
+) -> list:
+    """Analyses one partition on a worker: find_images() items to result dicts, in order.
+
+    With `as_json` each result is instead a pair: the JSON line, byte for byte what
+    `zvui analyze --format jsonl` prints, and "FILE: REASON" for a failure or None. `jobs` threads per task; the default of one leaves
+    the parallelism to the worker's own threads.
+    """
+    results = analyze_many(list(items), jobs=jobs, max_pixels=max_pixels)
+    if as_json:
+        return [(r.to_json(), None if r.ok else f"{r.file}: {r.error}") for r in results]
+    return [r.to_dict() for r in results]
+
+
+def analyze_paths(
+    paths: Iterable[PathArgument],
+    *,
+    client: Optional[distributed.Client] = None,
+    partition_size: int = DEFAULT_PARTITION_SIZE,
+    max_pixels: int = DEFAULT_MAX_PIXELS,
+    jobs: int = 1,
+) -> dask.bag.Bag:
+    """A Dask bag of result dicts, one per image found below `paths`, in the zvui tool's order.
+
+    The paths are expanded here, as the tool does (find_images); a path that yields no image gives
+    its error dict in its place. Each partition of `partition_size` images is one task that
+    analyses them with analyze_many (`jobs` threads, `max_pixels` as in analyze). Each dict equals
+    the tool's JSON object. Without `client` the bag is lazy and runs on whatever scheduler computes
+    it; with one, it is persisted on that client at once.
+    """
+    if partition_size < 1:
+        raise ValueError("partition_size must be at least 1")
+    items = find_images(paths)
+    bag = dask.bag.from_sequence(items, partition_size=partition_size).map_partitions(
+        analyze_partition, max_pixels=max_pixels, jobs=jobs)
+    return client.persist(bag) if client is not None else bag
