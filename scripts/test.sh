@@ -2,6 +2,8 @@
 # Installs what the build needs, then configures, builds and runs the whole test suite three times:
 # in the normal build, in the AddressSanitizer + UndefinedBehaviorSanitizer build, and in the
 # ThreadSanitizer build (which covers the tests that use the library from several threads at once).
+# After the normal build the Python package is installed into a fresh environment with the
+# README's command, and its tests (pytest, the Dask ones included) run against that build's tool.
 # Then Valgrind's memcheck runs the decoder tests (hostile files included) and the tool over the
 # samples (uninitialised reads and leaks), and each fuzz target runs for 30 seconds
 # (scripts/fuzz.sh). Any sanitizer or memcheck report, or a crash, fails the run.
@@ -24,6 +26,13 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=Release
+echo "== python: install the package into build/python-venv, run its tests"
+rm -rf build/python-venv
+/usr/bin/python3 -m venv --system-site-packages build/python-venv
+CMAKE_BUILD_PARALLEL_LEVEL="$jobs" build/python-venv/bin/python -m pip install --quiet \
+  --no-index --no-build-isolation ./python
+ZVUI_TOOL=build/tools/zvui/zvui build/python-venv/bin/python -m pytest -q -p no:cacheprovider \
+  python/tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined -DZVUI_BUILD_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
