@@ -7,6 +7,7 @@ partitions again elsewhere, and each image still gives exactly one result.
 
 from __future__ import annotations
 
+import math
 import os
 from typing import Iterable, Optional, Union
 
@@ -15,10 +16,14 @@ import distributed
 
 from ._zvuiutil import DEFAULT_MAX_PIXELS, AnalysisFailure, analyze_many, find_images
 
-__all__ = ["analyze_paths", "analyze_partition", "DEFAULT_PARTITION_SIZE"]
+__all__ = [
+    "MAX_PARTITION_SIZE", "analyze_partition", "analyze_paths", "partition_size_for",
+    "worker_threads",
+]
 
-#: Images a task analyses: enough to hide the scheduler's per-task cost, few enough to spread.
-DEFAULT_PARTITION_SIZE = 64
+#: The most images one task analyses by default: enough to hide the scheduler's cost per task
+#: (a few milliseconds, against tens for a photograph), few enough to spread a batch evenly.
+MAX_PARTITION_SIZE = 64
 
 PathArgument = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -42,11 +47,23 @@ def analyze_partition(
     return [r.to_dict() for r in results]
 
 
+def partition_size_for(count: int, threads: int) -> int:
+    """Images per task for `count` images on `threads` worker threads: four tasks a thread at
+    least, so that a slow image or worker does not leave the others idle at the end, and at most
+    MAX_PARTITION_SIZE."""
+    return max(1, min(MAX_PARTITION_SIZE, math.ceil(count / (4 * max(1, threads)))))
+
+
+def worker_threads(client: distributed.Client) -> int:
+    """The threads of the workers connected to `client` now."""
+    return sum(w["nthreads"] for w in client.scheduler_info()["workers"].values())
+
+
 def analyze_paths(
     paths: Iterable[PathArgument],
     *,
     client: Optional[distributed.Client] = None,
-    partition_size: int = DEFAULT_PARTITION_SIZE,
+    partition_size: Optional[int] = None,
     max_pixels: int = DEFAULT_MAX_PIXELS,
     jobs: int = 1,
 ) -> dask.bag.Bag:
@@ -56,11 +73,15 @@ def analyze_paths(
     its error dict in its place. Each partition of `partition_size` images is one task that
     analyses them with analyze_many (`jobs` threads, `max_pixels` as in analyze). Each dict equals
     the tool's JSON object. Without `client` the bag is lazy and runs on whatever scheduler computes
-    it; with one, it is persisted on that client at once.
+    it; with one, it is persisted on that client at once. The default partition size is
+    partition_size_for the client's worker threads, or MAX_PARTITION_SIZE without a client.
     """
+    items = find_images(paths)
+    if partition_size is None:
+        partition_size = (MAX_PARTITION_SIZE if client is None
+                          else partition_size_for(len(items), worker_threads(client)))
     if partition_size < 1:
         raise ValueError("partition_size must be at least 1")
-    items = find_images(paths)
     bag = dask.bag.from_sequence(items, partition_size=partition_size).map_partitions(
         analyze_partition, max_pixels=max_pixels, jobs=jobs)
     return client.persist(bag) if client is not None else bag

@@ -12,7 +12,7 @@ import dask.bag
 import distributed
 
 from ._zvuiutil import DEFAULT_MAX_PIXELS, find_images
-from .dask import DEFAULT_PARTITION_SIZE, analyze_partition
+from .dask import analyze_partition, partition_size_for, worker_threads
 
 
 def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
@@ -33,12 +33,13 @@ def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
     parser.add_argument("--max-pixels", type=int, default=DEFAULT_MAX_PIXELS,
                         help="refuse images with more pixels than this; 0 lifts the limit "
                         "(default: %(default)s)")
-    parser.add_argument("--partition-size", type=int, default=DEFAULT_PARTITION_SIZE,
-                        help="images per task (default: %(default)s)")
+    parser.add_argument("--partition-size", type=int, metavar="N",
+                        help="images per task (default: four tasks per worker thread, at most "
+                        "64 images each)")
     arguments = parser.parse_args(argv)
     if arguments.local_workers is not None and arguments.local_workers < 1:
         parser.error("--local-workers must be at least 1")
-    if arguments.partition_size < 1:
+    if arguments.partition_size is not None and arguments.partition_size < 1:
         parser.error("--partition-size must be at least 1")
     if arguments.max_pixels < 0:
         parser.error("--max-pixels must not be negative")
@@ -62,12 +63,12 @@ def connect(arguments: argparse.Namespace) -> Iterator[distributed.Client]:
 def main(argv: Optional[Sequence[str]] = None) -> int:
     arguments = parse_arguments(argv)
     items = find_images(arguments.paths)
-    partitions = dask.bag.from_sequence(items, partition_size=arguments.partition_size)
-    tasks = partitions.map_partitions(analyze_partition, max_pixels=arguments.max_pixels,
-                                      as_json=True).to_delayed()
     failures = 0
     with connect(arguments) as client, open(arguments.output, "w", encoding="utf-8") as output:
-        futures = client.compute(tasks)
+        size = arguments.partition_size or partition_size_for(len(items), worker_threads(client))
+        partitions = dask.bag.from_sequence(items, partition_size=size)
+        futures = client.compute(partitions.map_partitions(
+            analyze_partition, max_pixels=arguments.max_pixels, as_json=True).to_delayed())
         if sys.stdout.isatty():
             distributed.progress(futures)
             print(file=sys.stdout)
