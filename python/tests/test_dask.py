@@ -19,9 +19,7 @@ import zvuiutil.dask  # noqa: E402
 @pytest.fixture(scope="module")
 def client():
     """A local cluster of two worker processes on the loopback interface."""
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                  host="127.0.0.1", dashboard_address=None) as cluster, \
-            distributed.Client(cluster) as client:
+    with zvuiutil.dask.local_cluster(2) as cluster, distributed.Client(cluster) as client:
         yield client
 
 
@@ -31,6 +29,11 @@ def folder(tmp_path_factory):
     folder = tmp_path_factory.mktemp("batch")
     pngfiles.write_generated(folder, 200)
     return folder
+
+
+def test_workers_get_the_environment(client):
+    environment = client.run(lambda: {k: os.environ.get(k) for k in zvuiutil.dask.WORKER_ENVIRONMENT})
+    assert list(environment.values()) == [zvuiutil.dask.WORKER_ENVIRONMENT] * 2
 
 
 def test_bag_gives_the_tools_records(client, folder, tmp_path, zvui_lines):

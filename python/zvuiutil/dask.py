@@ -11,19 +11,26 @@ import math
 import os
 from typing import Iterable, Optional, Union
 
+import dask
 import dask.bag
 import distributed
 
 from ._zvuiutil import DEFAULT_MAX_PIXELS, AnalysisFailure, analyze_many, find_images
 
 __all__ = [
-    "MAX_PARTITION_SIZE", "analyze_partition", "analyze_paths", "partition_size_for",
-    "worker_threads",
+    "MAX_PARTITION_SIZE", "WORKER_ENVIRONMENT", "analyze_partition", "analyze_paths",
+    "local_cluster", "partition_size_for", "worker_threads",
 ]
 
 #: The most images one task analyses by default: enough to hide the scheduler's cost per task
 #: (a few milliseconds, against tens for a photograph), few enough to spread a batch evenly.
 MAX_PARTITION_SIZE = 64
+
+#: Set in each worker process before it starts. Dask's nanny sets MALLOC_TRIM_THRESHOLD_, which
+#: also fixes glibc's mmap threshold at 128 KiB: every decoded image and square canvas is then a
+#: fresh mapping whose pages fault in, and analysis runs about 1.5 times slower. A 64 MiB mmap
+#: threshold takes the buffers of photographs up to about 4000 x 4000 pixels from the heap again.
+WORKER_ENVIRONMENT = {"MALLOC_MMAP_THRESHOLD_": str(64 << 20)}
 
 PathArgument = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -57,6 +64,16 @@ def partition_size_for(count: int, threads: int) -> int:
 def worker_threads(client: distributed.Client) -> int:
     """The threads of the workers connected to `client` now."""
     return sum(w["nthreads"] for w in client.scheduler_info()["workers"].values())
+
+
+def local_cluster(workers: int) -> distributed.LocalCluster:
+    """A cluster of `workers` single-threaded worker processes on 127.0.0.1, without a dashboard,
+    their environment completed with WORKER_ENVIRONMENT."""
+    environment = {f"distributed.nanny.pre-spawn-environ.{name}": value
+                   for name, value in WORKER_ENVIRONMENT.items()}
+    with dask.config.set(environment):
+        return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                        host="127.0.0.1", dashboard_address=None)
 
 
 def analyze_paths(

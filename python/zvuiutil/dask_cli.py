@@ -12,7 +12,7 @@ import dask.bag
 import distributed
 
 from ._zvuiutil import DEFAULT_MAX_PIXELS, find_images
-from .dask import analyze_partition, partition_size_for, worker_threads
+from .dask import analyze_partition, local_cluster, partition_size_for, worker_threads
 
 
 def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
@@ -54,9 +54,7 @@ def connect(arguments: argparse.Namespace) -> Iterator[distributed.Client]:
             yield client
         return
     workers = arguments.local_workers or os.cpu_count() or 1
-    with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                  host="127.0.0.1", dashboard_address=None) as cluster, \
-            distributed.Client(cluster) as client:
+    with local_cluster(workers) as cluster, distributed.Client(cluster) as client:
         yield client
 
 
