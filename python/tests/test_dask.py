@@ -31,9 +31,10 @@ def folder(tmp_path_factory):
     return folder
 
 
-def test_workers_get_the_environment(client):
-    environment = client.run(lambda: {k: os.environ.get(k) for k in zvuiutil.dask.WORKER_ENVIRONMENT})
-    assert list(environment.values()) == [zvuiutil.dask.WORKER_ENVIRONMENT] * 2
+def test_workers_tune_their_allocator_once(client, samples):
+    assert set(client.run(lambda: zvuiutil.dask._allocator_tuned).values()) == {False}
+    client.run(zvuiutil.dask.analyze_partition, [str(samples[0])])
+    assert set(client.run(lambda: zvuiutil.dask._allocator_tuned).values()) == {True}
 
 
 def test_bag_gives_the_tools_records(client, folder, tmp_path, zvui_lines):

@@ -7,30 +7,48 @@ partitions again elsewhere, and each image still gives exactly one result.
 
 from __future__ import annotations
 
+import ctypes
 import math
 import os
 from typing import Iterable, Optional, Union
 
-import dask
 import dask.bag
 import distributed
 
 from ._zvuiutil import DEFAULT_MAX_PIXELS, AnalysisFailure, analyze_many, find_images
 
 __all__ = [
-    "MAX_PARTITION_SIZE", "WORKER_ENVIRONMENT", "analyze_partition", "analyze_paths",
-    "local_cluster", "partition_size_for", "worker_threads",
+    "MAX_PARTITION_SIZE", "analyze_partition", "analyze_paths", "local_cluster",
+    "partition_size_for", "worker_threads",
 ]
 
 #: The most images one task analyses by default: enough to hide the scheduler's cost per task
 #: (a few milliseconds, against tens for a photograph), few enough to spread a batch evenly.
 MAX_PARTITION_SIZE = 64
 
-#: Set in each worker process before it starts. Dask's nanny sets MALLOC_TRIM_THRESHOLD_, which
-#: also fixes glibc's mmap threshold at 128 KiB: every decoded image and square canvas is then a
-#: fresh mapping whose pages fault in, and analysis runs about 1.5 times slower. A 64 MiB mmap
-#: threshold takes the buffers of photographs up to about 4000 x 4000 pixels from the heap again.
-WORKER_ENVIRONMENT = {"MALLOC_MMAP_THRESHOLD_": str(64 << 20)}
+#: glibc's allocator thresholds for worker processes (mallopt M_TRIM_THRESHOLD, M_MMAP_THRESHOLD).
+#: Dask's nanny starts its workers with MALLOC_TRIM_THRESHOLD_=65536, which also fixes the mmap
+#: threshold at 128 KiB: every decoded image and square canvas is then fresh memory whose pages
+#: fault in, and analysis runs about 1.5 times slower. With these, the buffers of photographs up
+#: to about 4000 x 4000 pixels are reused from the heap, and up to 128 MiB of free memory is kept.
+ALLOCATOR_THRESHOLDS = {"M_TRIM_THRESHOLD": 128 << 20, "M_MMAP_THRESHOLD": 64 << 20}
+
+_MALLOPT_PARAMETERS = {"M_TRIM_THRESHOLD": -1, "M_MMAP_THRESHOLD": -3}  # glibc's malloc.h
+
+_allocator_tuned = False
+
+
+def _tune_allocator() -> None:
+    """Applies ALLOCATOR_THRESHOLDS once per process, where the C library has mallopt."""
+    global _allocator_tuned
+    if _allocator_tuned:
+        return
+    _allocator_tuned = True
+    mallopt = getattr(ctypes.CDLL(None), "mallopt", None)
+    if mallopt is not None:
+        for name, value in ALLOCATOR_THRESHOLDS.items():
+            mallopt(_MALLOPT_PARAMETERS[name], value)
+
 
 PathArgument = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -46,8 +64,10 @@ def analyze_partition(
 
     With `as_json` each result is instead a pair: the JSON line, byte for byte what
     `zvui analyze --format jsonl` prints, and "FILE: REASON" for a failure or None. `jobs` threads per task; the default of one leaves
-    the parallelism to the worker's own threads.
+    the parallelism to the worker's own threads. The first call in a process sets its allocator's
+    thresholds (ALLOCATOR_THRESHOLDS).
     """
+    _tune_allocator()
     results = analyze_many(list(items), jobs=jobs, max_pixels=max_pixels)
     if as_json:
         return [(r.to_json(), None if r.ok else f"{r.file}: {r.error}") for r in results]
@@ -67,13 +87,10 @@ def worker_threads(client: distributed.Client) -> int:
 
 
 def local_cluster(workers: int) -> distributed.LocalCluster:
-    """A cluster of `workers` single-threaded worker processes on 127.0.0.1, without a dashboard,
-    their environment completed with WORKER_ENVIRONMENT."""
-    environment = {f"distributed.nanny.pre-spawn-environ.{name}": value
-                   for name, value in WORKER_ENVIRONMENT.items()}
-    with dask.config.set(environment):
-        return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                        host="127.0.0.1", dashboard_address=None)
+    """A cluster of `workers` single-threaded worker processes on 127.0.0.1, without a
+    dashboard."""
+    return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                    host="127.0.0.1", dashboard_address=None)
 
 
 def analyze_paths(
