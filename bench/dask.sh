@@ -4,15 +4,17 @@
 # images per second and the overhead ratio; it checks that both wrote the same bytes. Usage:
 # bench/dask.sh [BUILD_DIR] [VENV] [FOLDER]. BUILD_DIR holds the tool (built here if missing);
 # VENV is an environment with the package installed (made here if missing, as the README says).
-# Without a folder it makes one: ZVUI_DASK_IMAGES photographs (192) of 3000 x 2000 pixels enlarged
-# from the samples. ZVUI_DASK_WORKERS sets N (4), ZVUI_DASK_RUNS the runs (median; 3).
+# Without a folder it makes one: 192 photographs of 3000 x 2000 pixels enlarged from the samples,
+# each under ZVUI_DASK_COPIES names (5; hard links), so 960 images by default: the cluster's start
+# costs about half a second, which a small batch shows. ZVUI_DASK_WORKERS sets N (4),
+# ZVUI_DASK_RUNS the runs (median; 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 venv="${2:-build/python-venv}"
 folder="${3:-}"
 workers="${ZVUI_DASK_WORKERS:-4}"
-images="${ZVUI_DASK_IMAGES:-192}"
+copies="${ZVUI_DASK_COPIES:-5}"
 runs="${ZVUI_DASK_RUNS:-3}"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZVUI_BUILD_TOOLS=ON -DZVUI_BUILD_BENCH=ON >/dev/null
@@ -27,10 +29,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 if [ -z "$folder" ]; then
   folder="$work/corpus"
-  mkdir -p "$folder"
-  "$build/bench/corpus/zvui_make_corpus" 3000 2000 "$images" "$folder" samples/ladybird.jpg \
+  mkdir -p "$work/photos" "$folder"
+  "$build/bench/corpus/zvui_make_corpus" 3000 2000 192 "$work/photos" samples/ladybird.jpg \
     samples/storm.jpg samples/yellow-flower.jpg samples/dune-grey.jpg \
-    samples/two-wings-rotated.jpg samples/garden.webp
+    samples/two-wings-rotated.jpg samples/garden.webp >/dev/null
+  for copy in $(seq "$copies"); do
+    for photo in "$work/photos"/*; do ln "$photo" "$folder/$copy-$(basename "$photo")"; done
+  done
 fi
 count="$("$venv/bin/python" -c 'import sys, zvuiutil; print(len(zvuiutil.find_images(sys.argv[1:])))' "$folder")"
 
