@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   chromium fonts-dejavu-core time
   python3-dev python3-venv python3-pip python3-setuptools pybind11-dev python3-pybind11
-  python3-numpy python3-pytest python3-dask python3-distributed
+  python3-numpy python3-pytest python3-mypy python3-dask python3-distributed
 )
 missing=()
 for p in "${packages[@]}"; do

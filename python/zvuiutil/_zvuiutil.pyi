@@ -1,12 +1,12 @@
 """The compiled core of zvuiutil: image colour analysis and the colour model."""
 
 import os
-from typing import Any, Iterable, Optional, Union
+from typing import Any, Iterable, Literal, Optional, Union
 
 import numpy
 import numpy.typing
 
-Source = Union[
+_Source = Union[
     str,
     "os.PathLike[str]",
     "os.PathLike[bytes]",
@@ -74,7 +74,7 @@ class ImageAnalysis:
     def file(self) -> str:
         """The path as given or found, or the name given for bytes and arrays."""
     @property
-    def ok(self) -> bool:
+    def ok(self) -> Literal[True]:
         """True: the image was analysed."""
     @property
     def width(self) -> int:
@@ -129,7 +129,7 @@ class AnalysisFailure:
     @property
     def file(self) -> str: ...
     @property
-    def ok(self) -> bool:
+    def ok(self) -> Literal[False]:
         """False: the image failed."""
     @property
     def error(self) -> str:
@@ -141,11 +141,11 @@ class AnalysisFailure:
     def to_dict(self) -> dict[str, Any]:
         """The zvui tool's JSON object as a dict."""
 
-def analyze(source: Source, *, max_pixels: int = ..., name: str = "") -> ImageAnalysis:
+def analyze(source: _Source, *, max_pixels: int = ..., name: str = "") -> ImageAnalysis:
     """Analyses one image; raises an AnalysisError subclass when it cannot."""
 
 def analyze_many(
-    sources: Iterable[Union[Source, AnalysisFailure]],
+    sources: Iterable[Union[_Source, AnalysisFailure]],
     *,
     jobs: Optional[int] = None,
     max_pixels: int = ...,

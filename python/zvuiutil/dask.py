@@ -10,10 +10,11 @@ from __future__ import annotations
 import ctypes
 import math
 import os
-from typing import Iterable, Optional, Union
+from typing import Any, Iterable, Optional, Union
 
 import dask.bag
 import distributed
+from dask.bag import Bag
 
 from ._zvuiutil import DEFAULT_MAX_PIXELS, AnalysisFailure, analyze_many, find_images
 
@@ -59,18 +60,19 @@ def analyze_partition(
     max_pixels: int = DEFAULT_MAX_PIXELS,
     jobs: int = 1,
     as_json: bool = False,
-) -> list:
+) -> Union[list[dict[str, Any]], list[tuple[str, Optional[str]]]]:
     """Analyses one partition on a worker: find_images() items to result dicts, in order.
 
     With `as_json` each result is instead a pair: the JSON line, byte for byte what
-    `zvui analyze --format jsonl` prints, and "FILE: REASON" for a failure or None. `jobs` threads per task; the default of one leaves
-    the parallelism to the worker's own threads. The first call in a process sets its allocator's
+    `zvui analyze --format jsonl` prints, and "FILE: REASON" for a failure or None. `jobs` threads
+    per task; the default of one leaves the parallelism to the worker's own threads. The first call in a process sets its allocator's
     thresholds (ALLOCATOR_THRESHOLDS).
     """
     _tune_allocator()
     results = analyze_many(list(items), jobs=jobs, max_pixels=max_pixels)
     if as_json:
-        return [(r.to_json(), None if r.ok else f"{r.file}: {r.error}") for r in results]
+        return [(r.to_json(), f"{r.file}: {r.error}" if isinstance(r, AnalysisFailure) else None)
+                for r in results]
     return [r.to_dict() for r in results]
 
 
@@ -100,7 +102,7 @@ def analyze_paths(
     partition_size: Optional[int] = None,
     max_pixels: int = DEFAULT_MAX_PIXELS,
     jobs: int = 1,
-) -> dask.bag.Bag:
+) -> Bag:
     """A Dask bag of result dicts, one per image found below `paths`, in the zvui tool's order.
 
     The paths are expanded here, as the tool does (find_images); a path that yields no image gives
