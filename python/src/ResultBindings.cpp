@@ -43,6 +43,49 @@ std::string snakeCase(std::string_view name) {
     return snake;
 }
 
+// The pickled form of an ImageAnalysis: the file's bytes, the size, the nine colours' components
+// in field order, the margin and the flags.
+py::tuple analysisState(const ImageAnalysis& self) {
+    const zvui::ImageReport& report = self.report;
+    py::list components;
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const TRColor& color = report.colors.*field.color;
+        for (const double component : {color.red, color.green, color.blue, color.alpha})
+            components.append(component);
+    }
+    const AnalyzedImageColors& c = report.colors;
+    return py::make_tuple(py::bytes(report.file), report.width, report.height, components,
+                          c.borderMarginPercentage,
+                          py::make_tuple(c.isValid, c.isBackgroundLight, c.isTextPrimaryLight,
+                                         c.isTextSecondaryLight, c.hasBorderMargin));
+}
+
+ImageAnalysis analysisFromState(const py::tuple& state) {
+    ImageAnalysis analysis;
+    zvui::ImageReport& report = analysis.report;
+    report.file = state[0].cast<std::string>();
+    report.width = state[1].cast<uint64_t>();
+    report.height = state[2].cast<uint64_t>();
+    const auto components = state[3].cast<std::vector<double>>();
+    if (components.size() != kAnalyzedImageColorFields.size() * 4)
+        throw py::value_error("not the state of an ImageAnalysis");
+    size_t i = 0;
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        report.colors.*field.color =
+            TRColor(components[i], components[i + 1], components[i + 2], components[i + 3]);
+        i += 4;
+    }
+    AnalyzedImageColors& c = report.colors;
+    c.borderMarginPercentage = state[4].cast<double>();
+    const auto flags = state[5].cast<py::tuple>();
+    c.isValid = flags[0].cast<bool>();
+    c.isBackgroundLight = flags[1].cast<bool>();
+    c.isTextPrimaryLight = flags[2].cast<bool>();
+    c.isTextSecondaryLight = flags[3].cast<bool>();
+    c.hasBorderMargin = flags[4].cast<bool>();
+    return analysis;
+}
+
 constexpr const char* kToJsonDoc =
     "The zvui tool's JSON object for this image on one line, byte for byte what `zvui analyze "
     "--format jsonl` prints for it (file names that are not UTF-8 get U+FFFD).";
@@ -126,11 +169,13 @@ void bindResults(py::module_& module) {
             "to_json", [](const ImageAnalysis& self) { return toJson(self.report); }, kToJsonDoc)
         .def(
             "to_dict", [](const ImageAnalysis& self) { return toDict(self.report); }, kToDictDoc)
-        .def("__repr__", [](const ImageAnalysis& self) {
-            return py::str("<ImageAnalysis {!r} {}x{} background {}>")
-                .format(fileName(self.report), self.report.width, self.report.height,
-                        zvui::hexString(self.report.colors.backgroundColor));
-        });
+        .def("__repr__",
+             [](const ImageAnalysis& self) {
+                 return py::str("<ImageAnalysis {!r} {}x{} background {}>")
+                     .format(fileName(self.report), self.report.width, self.report.height,
+                             zvui::hexString(self.report.colors.backgroundColor));
+             })
+        .def(py::pickle(&analysisState, &analysisFromState));
 
     py::class_<AnalysisFailure>(module, "AnalysisFailure",
                                 "An image that could not be analysed, in its place among the "

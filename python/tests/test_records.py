@@ -1,6 +1,10 @@
 """The package's records are the zvui tool's, byte for byte."""
 
 import json
+import os
+import pathlib
+import pickle
+import shutil
 
 import pytest
 
@@ -58,3 +62,21 @@ def test_max_pixels_is_the_tools_option(samples, zvui_lines):
     results = zvuiutil.analyze_many(samples, max_pixels=300_000)
     assert [r.to_json() for r in results] == zvui_lines(samples, "--max-pixels", "300000")
     assert any(not r.ok for r in results) and any(r.ok for r in results)
+
+
+def test_results_pickle_to_equal_results(samples, tmp_path):
+    results = zvuiutil.analyze_many(samples + [tmp_path / "missing.png"])
+    for result in results:
+        copy = pickle.loads(pickle.dumps(result))
+        assert type(copy) is type(result) and copy.to_json() == result.to_json()
+        assert copy.colors == result.colors if result.ok else copy.error == result.error
+
+
+def test_file_names_that_are_not_utf8_give_the_tools_record(samples, tmp_path, zvui_lines):
+    path = os.path.join(os.fsencode(tmp_path), b"caf\xe9-poster.png")
+    shutil.copyfile(samples[0], path)
+    (line,) = zvui_lines([os.fsdecode(path)])
+    for source in (os.fsdecode(path), pathlib.Path(os.fsdecode(path))):
+        result = zvuiutil.analyze(source)
+        assert result.to_json() == line
+        assert os.fsencode(result.file) == path
