@@ -7,6 +7,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 
 import pytest
 
@@ -57,6 +58,30 @@ def test_command_writes_the_tools_lines(folder, tmp_path, zvui_tool):
     assert output.read_text() == expected.stdout
     assert completed.stderr.splitlines()[-1] == expected.stderr.replace(
         "zvui:", "zvui-dask:").splitlines()[-1]
+
+
+def test_command_draws_dasks_progress_bar_on_a_terminal(folder, tmp_path):
+    leader, follower = os.openpty()
+    drawn = []
+    reader = threading.Thread(target=lambda: drawn.extend(iter(lambda: read(leader), b"")))
+    reader.start()
+    command = pathlib.Path(sys.executable).parent / "zvui-dask"
+    completed = subprocess.run([command, folder, "-o", tmp_path / "out.jsonl", "--local-workers",
+                                "2"], stdout=follower, stderr=subprocess.PIPE, text=True,
+                               check=False, timeout=300)
+    os.close(follower)
+    reader.join()
+    os.close(leader)
+    assert (completed.returncode, completed.stderr) == (0, "")
+    assert b"| 100% Completed |" in b"".join(drawn)
+
+
+def read(descriptor: int) -> bytes:
+    """What a terminal shows next; empty once its other side is closed."""
+    try:
+        return os.read(descriptor, 4096)
+    except OSError:  # EIO: no writer left
+        return b""
 
 
 def test_a_killed_worker_costs_no_image(client, samples, tmp_path, zvui_lines):

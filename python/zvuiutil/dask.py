@@ -89,10 +89,10 @@ def worker_threads(client: distributed.Client) -> int:
 
 
 def local_cluster(workers: int) -> distributed.LocalCluster:
-    """A cluster of `workers` single-threaded worker processes on 127.0.0.1, without a
-    dashboard."""
+    """A cluster of `workers` single-threaded worker processes on the loopback interface; the
+    scheduler's HTTP server (the dashboard, where bokeh is installed) takes a free port there."""
     return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                    host="127.0.0.1", dashboard_address=None)
+                                    host="127.0.0.1", dashboard_address="127.0.0.1:0")
 
 
 def analyze_paths(

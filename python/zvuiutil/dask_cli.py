@@ -6,6 +6,7 @@ import argparse
 import contextlib
 import os
 import sys
+import time
 from typing import Iterator, Optional, Sequence
 
 import dask.bag
@@ -13,6 +14,10 @@ import distributed
 
 from ._zvuiutil import DEFAULT_MAX_PIXELS, find_images
 from .dask import analyze_partition, local_cluster, partition_size_for, worker_threads
+
+
+#: Seconds between redraws of the progress bar.
+PROGRESS_INTERVAL = 0.1
 
 
 def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
@@ -68,8 +73,11 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         futures = client.compute(partitions.map_partitions(
             analyze_partition, max_pixels=arguments.max_pixels, as_json=True).to_delayed())
         if sys.stdout.isatty():
-            distributed.progress(futures)
+            distributed.progress(futures, interval=PROGRESS_INTERVAL)
             print(file=sys.stdout)
+            # The scheduler stops feeding the bar at its next tick, when it finds the stream
+            # closed; a local cluster closed before then logs the feed's cancellation as an error.
+            time.sleep(2 * PROGRESS_INTERVAL)
         for future in futures:
             for line, failure in future.result():
                 output.write(line + "\n")
