@@ -84,6 +84,19 @@ def read(descriptor: int) -> bytes:
         return b""
 
 
+@pytest.mark.parametrize("count, threads, size", [
+    (0, 2, 1), (1, 2, 1), (200, 2, 25), (201, 2, 26), (10_000, 2, 64), (100, 0, 25),
+])
+def test_partition_size_gives_each_thread_four_tasks_at_most_64_images(count, threads, size):
+    assert zvuiutil.dask.partition_size_for(count, threads) == size
+
+
+def test_default_partitions_follow_the_client(client, folder):
+    assert zvuiutil.dask.worker_threads(client) == 2
+    assert zvuiutil.dask.analyze_paths([folder], client=client).npartitions == 8
+    assert zvuiutil.dask.analyze_paths([folder]).npartitions == 4
+
+
 def test_a_killed_worker_costs_no_image(client, samples, tmp_path, zvui_lines):
     folder = tmp_path / "photos"
     folder.mkdir()
@@ -101,16 +114,5 @@ def test_a_killed_worker_costs_no_image(client, samples, tmp_path, zvui_lines):
     os.kill(pid, signal.SIGKILL)
     results = [record for part in client.gather(futures) for record in part]
     assert results == [json.loads(line) for line in expected]
-
-
-@pytest.mark.parametrize("count, threads, size", [
-    (0, 2, 1), (1, 2, 1), (200, 2, 25), (201, 2, 26), (10_000, 2, 64), (100, 0, 25),
-])
-def test_partition_size_gives_each_thread_four_tasks_at_most_64_images(count, threads, size):
-    assert zvuiutil.dask.partition_size_for(count, threads) == size
-
-
-def test_default_partitions_follow_the_client(client, folder):
-    assert zvuiutil.dask.worker_threads(client) == 2
-    assert zvuiutil.dask.analyze_paths([folder], client=client).npartitions == 8
-    assert zvuiutil.dask.analyze_paths([folder]).npartitions == 4
+    assert victim not in client.scheduler_info()["workers"]
+    client.wait_for_workers(2)  # the nanny's replacement, for whoever uses the cluster next
