@@ -45,19 +45,19 @@ def test_bag_gives_the_tools_records(client, folder, tmp_path, zvui_lines):
     assert bag.compute() == [json.loads(line) for line in zvui_lines(paths)]
 
 
-def test_command_writes_the_tools_lines(folder, tmp_path, zvui_tool):
-    paths = [str(folder), str(tmp_path / "missing.png")]
+@pytest.mark.parametrize("options", [[], ["--max-pixels", "300000"]])
+def test_command_writes_the_tools_lines(options, folder, samples, tmp_path, zvui_tool):
+    paths = [str(folder), str(tmp_path / "missing.png"), *map(str, samples)]
     command = pathlib.Path(sys.executable).parent / "zvui-dask"
     output = tmp_path / "results.jsonl"
     completed = subprocess.run(
-        [command, *paths, "-o", output, "--local-workers", "2", "--partition-size", "25"],
-        capture_output=True, text=True, check=False, timeout=300)
-    expected = subprocess.run([zvui_tool, "analyze", "--format", "jsonl", *paths],
+        [command, *paths, "-o", output, "--local-workers", "2", "--partition-size", "25",
+         *options], capture_output=True, text=True, check=False, timeout=300)
+    expected = subprocess.run([zvui_tool, "analyze", "--format", "jsonl", *options, *paths],
                               capture_output=True, text=True, check=False)
     assert (completed.returncode, expected.returncode) == (1, 1)
     assert output.read_text() == expected.stdout
-    assert completed.stderr.splitlines()[-1] == expected.stderr.replace(
-        "zvui:", "zvui-dask:").splitlines()[-1]
+    assert completed.stderr == expected.stderr.replace("zvui: ", "zvui-dask: ")
 
 
 def test_command_draws_dasks_progress_bar_on_a_terminal(folder, tmp_path):
