@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the library, the tool, the tests and the benchmarks need
-# (idempotent).
+# Installs the Debian packages the library, the tool, the Python package, the tests and the
+# benchmarks need (idempotent).
 set -euo pipefail
 sudo=""
 if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
@@ -10,6 +10,8 @@ packages=(
   liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev
   nlohmann-json3-dev libcli11-dev
   chromium fonts-dejavu-core time
+  python3-dev python3-venv python3-pip python3-setuptools pybind11-dev python3-pybind11
+  python3-numpy python3-pytest python3-mypy python3-dask python3-distributed
 )
 missing=()
 for p in "${packages[@]}"; do

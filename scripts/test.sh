@@ -2,6 +2,9 @@
 # Installs what the build needs, then configures, builds and runs the whole test suite three times:
 # in the normal build, in the AddressSanitizer + UndefinedBehaviorSanitizer build, and in the
 # ThreadSanitizer build (which covers the tests that use the library from several threads at once).
+# After the normal build the Python package is installed into a fresh environment with the
+# README's command, and its tests (pytest, the Dask ones included) run against that build's tool;
+# the sanitizer builds also build the extension and run its tests under their sanitizer.
 # Then Valgrind's memcheck runs the decoder tests (hostile files included) and the tool over the
 # samples (uninitialised reads and leaks), and each fuzz target runs for 30 seconds
 # (scripts/fuzz.sh). Any sanitizer or memcheck report, or a crash, fails the run.
@@ -24,10 +27,36 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=Release
+echo "== python: install the package into build/python-venv, run its tests"
+rm -rf build/python-venv
+/usr/bin/python3 -m venv --system-site-packages build/python-venv
+CMAKE_BUILD_PARALLEL_LEVEL="$jobs" build/python-venv/bin/python -m pip install --quiet \
+  --no-index --no-build-isolation ./python
+ZVUI_TOOL=build/tools/zvui/zvui build/python-venv/bin/python -m pytest -q -p no:cacheprovider \
+  python/tests
+# The extension's own tests against a sanitizer build's module: Debian's interpreter is not
+# instrumented, so the runtimes are preloaded; the leaks it reports are the interpreter's.
+python_tests_under() {
+  local dir="$1" runtimes="$2" preload="" runtime; shift 2
+  echo "== python: the extension built in $dir, under its sanitizer"
+  for runtime in $runtimes; do preload="$preload $(c++ -print-file-name="$runtime")"; done
+  rm -rf "$dir/python-package" && mkdir -p "$dir/python-package"
+  cp -r python/zvuiutil "$dir/python-package/"
+  cp "$dir"/python/_zvuiutil*.so "$dir/python-package/zvuiutil/"
+  env "$@" LD_PRELOAD="${preload# }" PYTHONPATH="$dir/python-package" ZVUI_TOOL=build/tools/zvui/zvui \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests/test_records.py \
+    python/tests/test_arrays.py python/tests/test_errors.py python/tests/test_analyze_many.py \
+    python/tests/test_color.py
+}
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined -DZVUI_BUILD_BENCH=OFF
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined -DZVUI_BUILD_BENCH=OFF \
+  -DZVUI_BUILD_PYTHON=ON
+python_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread -DZVUI_BUILD_BENCH=OFF
+  run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread -DZVUI_BUILD_BENCH=OFF \
+  -DZVUI_BUILD_PYTHON=ON
+python_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 echo "== valgrind: decoders on good and hostile files, the tool on the samples"
 memcheck=(valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect
           --error-exitcode=1)

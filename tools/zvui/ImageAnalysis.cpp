@@ -93,6 +93,7 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     // The file is held in memory while it decodes: the pixel limit bounds its size too.
     ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
     if (!file) {
+        report.status = file.status;
         report.error = std::move(file.message);
         return report;
     }
@@ -102,10 +103,16 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
         UIImage::loadData(file.bytes.data(), file.bytes.size(), decodeOptions);
     file.bytes = {};
     if (!loaded || !loaded.image) {
+        report.status = loaded.status;
         report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
         return report;
     }
-    const std::shared_ptr<UIImage>& image = loaded.image;
+    analyzeDecodedImage(loaded.image, options, report);
+    return report;
+}
+
+void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,
+                         ImageReport& report) {
     const CGSize size = image->size();
     report.width = static_cast<uint64_t>(std::llround(size.width * image->scale()));
     report.height = static_cast<uint64_t>(std::llround(size.height * image->scale()));
@@ -115,16 +122,17 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     const uint64_t side = std::max(report.width, report.height);
     if (options.maxPixels != 0 && report.width != report.height &&
         (side > UINT32_MAX || side * side > options.maxPixels)) {
+        report.status = ZVImageDecodeStatus::tooLarge;
         report.error = "too large: its square version would have " + std::to_string(side) + " x " +
                        std::to_string(side) + " pixels, more than the limit of " +
                        std::to_string(options.maxPixels) + " (--max-pixels)";
-        return report;
+        return;
     }
     const CFHolder<CGContext> context(analysisBitmap(image, options.squareCanvas, report.error));
-    if (!context) return report;
+    if (!context) return;
     if (!AnalyzeImagePlease(context.get(), report.colors, report.dominantColors)) {
         report.error = "the analysis engine declined it";
-        return report;
+        return;
     }
 
     if (options.makeThumbnail) {
@@ -136,7 +144,6 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
                 thumbnailDataURI(makeThumbnail(upright.get(), options.thumbnailSide));
         }
     }
-    return report;
 }
 
 } // namespace zvui

@@ -2,7 +2,10 @@
 
 #include "Report.h"
 
+#include <ZVUIUtil/Platform/UIImage.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zvui {
@@ -25,5 +28,10 @@ struct AnalysisOptions {
 // report holds the engine's full record and the displayed size, or the reason it failed. Safe to
 // call from several threads at once.
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options);
+
+// The steps of analyzeImageFile after decoding, into `report` (whose file is set): the size, the
+// square version's pixel limit, the analysis bitmap, the engine and the thumbnail.
+void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,
+                         ImageReport& report);
 
 } // namespace zvui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ZVUIUtil/Platform/ImageIO.h>
 #include <ZVUIUtil/Utility/AnalyzedImageColors.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 #include <ZVUIUtil/Utility/TRColor.h>
@@ -23,8 +24,11 @@ struct Thumbnail {
 
 // What the tool says about one image: the engine's full record and the image's size, or an error.
 struct ImageReport {
-    std::string file;   // the path as given or found
-    std::string error;  // empty when the image was analysed
+    std::string file;  // the path as given or found
+    std::string error; // empty when the image was analysed
+    // Why the decoder refused it (reading, format, corrupt data, size); ok when it was analysed
+    // or failed after decoding.
+    ZVImageDecodeStatus status = ZVImageDecodeStatus::ok;
     uint64_t width = 0; // pixels, as displayed (orientation applied)
     uint64_t height = 0;
     AnalyzedImageColors colors;                  // the engine's record

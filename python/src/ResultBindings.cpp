@@ -1,0 +1,222 @@
+#include "ResultBindings.h"
+
+#include "Errors.h"
+
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+
+namespace py = pybind11;
+
+namespace zvuipy {
+namespace {
+
+// The Python type of successful reports; AnalysisFailure holds the failed ones.
+struct ImageAnalysis {
+    zvui::ImageReport report;
+};
+
+py::str fileName(const zvui::ImageReport& report) {
+    return py::module_::import("os").attr("fsdecode")(py::bytes(report.file));
+}
+
+std::string toJson(const zvui::ImageReport& report) {
+    return zvui::dumpJson(zvui::reportToJson(report), -1);
+}
+
+py::object toDict(const zvui::ImageReport& report) {
+    return py::module_::import("json").attr("loads")(toJson(report));
+}
+
+// "backgroundColor" -> "background_color".
+std::string snakeCase(std::string_view name) {
+    std::string snake;
+    for (const char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            snake += '_';
+            snake += static_cast<char>(c - 'A' + 'a');
+        } else {
+            snake += c;
+        }
+    }
+    return snake;
+}
+
+// The pickled form of an ImageAnalysis: the file's bytes, the size, the nine colours' components
+// in field order, the margin and the flags.
+py::tuple analysisState(const ImageAnalysis& self) {
+    const zvui::ImageReport& report = self.report;
+    py::list components;
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const TRColor& color = report.colors.*field.color;
+        for (const double component : {color.red, color.green, color.blue, color.alpha})
+            components.append(component);
+    }
+    const AnalyzedImageColors& c = report.colors;
+    return py::make_tuple(py::bytes(report.file), report.width, report.height, components,
+                          c.borderMarginPercentage,
+                          py::make_tuple(c.isValid, c.isBackgroundLight, c.isTextPrimaryLight,
+                                         c.isTextSecondaryLight, c.hasBorderMargin));
+}
+
+ImageAnalysis analysisFromState(const py::tuple& state) {
+    ImageAnalysis analysis;
+    zvui::ImageReport& report = analysis.report;
+    report.file = state[0].cast<std::string>();
+    report.width = state[1].cast<uint64_t>();
+    report.height = state[2].cast<uint64_t>();
+    const auto components = state[3].cast<std::vector<double>>();
+    if (components.size() != kAnalyzedImageColorFields.size() * 4)
+        throw py::value_error("not the state of an ImageAnalysis");
+    size_t i = 0;
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        report.colors.*field.color =
+            TRColor(components[i], components[i + 1], components[i + 2], components[i + 3]);
+        i += 4;
+    }
+    AnalyzedImageColors& c = report.colors;
+    c.borderMarginPercentage = state[4].cast<double>();
+    const auto flags = state[5].cast<py::tuple>();
+    c.isValid = flags[0].cast<bool>();
+    c.isBackgroundLight = flags[1].cast<bool>();
+    c.isTextPrimaryLight = flags[2].cast<bool>();
+    c.isTextSecondaryLight = flags[3].cast<bool>();
+    c.hasBorderMargin = flags[4].cast<bool>();
+    return analysis;
+}
+
+constexpr const char* kToJsonDoc =
+    "The zvui tool's JSON object for this image on one line, byte for byte what `zvui analyze "
+    "--format jsonl` prints for it (file names that are not UTF-8 get U+FFFD).";
+constexpr const char* kToDictDoc =
+    "The zvui tool's JSON object as a dict (json.loads of to_json(); floats round-trip exactly).";
+
+} // namespace
+
+void bindResults(py::module_& module) {
+    auto analysis = py::class_<ImageAnalysis>(
+        module, "ImageAnalysis",
+        "The colours the library picks for one image, with their lightness flags and contrast "
+        "ratios. Immutable.");
+    analysis
+        .def_property_readonly(
+            "file", [](const ImageAnalysis& self) { return fileName(self.report); },
+            "The path as given or found, or the name given for bytes and arrays.")
+        .def_property_readonly(
+            "ok", [](const ImageAnalysis&) { return true; }, "True: the image was analysed.")
+        .def_property_readonly(
+            "width", [](const ImageAnalysis& self) { return self.report.width; },
+            "The width in pixels as displayed (EXIF orientation applied).")
+        .def_property_readonly(
+            "height", [](const ImageAnalysis& self) { return self.report.height; },
+            "The height in pixels as displayed.");
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const auto member = field.color;
+        const std::string doc = "The " + std::string(field.name) + " of the record.";
+        analysis.def_property_readonly(
+            snakeCase(field.name).c_str(),
+            [member](const ImageAnalysis& self) { return self.report.colors.*member; },
+            doc.c_str());
+    }
+    analysis
+        .def_property_readonly(
+            "colors",
+            [](const ImageAnalysis& self) {
+                py::dict colors;
+                for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
+                    colors[py::str(std::string(field.name))] = self.report.colors.*field.color;
+                return colors;
+            },
+            "The nine colours by their names in the JSON object (\"backgroundColor\", ...).")
+        .def_property_readonly(
+            "is_valid", [](const ImageAnalysis& self) { return self.report.colors.isValid; },
+            "Whether the engine found a usable palette.")
+        .def_property_readonly(
+            "is_background_light",
+            [](const ImageAnalysis& self) { return self.report.colors.isBackgroundLight; },
+            "Whether the background colour is light.")
+        .def_property_readonly(
+            "is_text_primary_light",
+            [](const ImageAnalysis& self) { return self.report.colors.isTextPrimaryLight; },
+            "Whether the primary text colour is light.")
+        .def_property_readonly(
+            "is_text_secondary_light",
+            [](const ImageAnalysis& self) { return self.report.colors.isTextSecondaryLight; },
+            "Whether the secondary text colour is light.")
+        .def_property_readonly(
+            "border_margin_percentage",
+            [](const ImageAnalysis& self) { return self.report.colors.borderMarginPercentage; },
+            "The share of the image's edge that is a uniform border.")
+        .def_property_readonly(
+            "has_border_margin",
+            [](const ImageAnalysis& self) { return self.report.colors.hasBorderMargin; },
+            "Whether the image has a uniform border.")
+        .def_property_readonly(
+            "contrast_with_background",
+            [](const ImageAnalysis& self) {
+                py::dict ratios;
+                for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+                    if (field.color == &AnalyzedImageColors::backgroundColor) continue;
+                    ratios[py::str(std::string(field.name))] =
+                        zvui::contrastWithBackground(self.report, field.color);
+                }
+                return ratios;
+            },
+            "The contrast ratio of each colour but the background against the background, by "
+            "its name in the JSON object.")
+        .def(
+            "to_json", [](const ImageAnalysis& self) { return toJson(self.report); }, kToJsonDoc)
+        .def(
+            "to_dict", [](const ImageAnalysis& self) { return toDict(self.report); }, kToDictDoc)
+        .def("__repr__",
+             [](const ImageAnalysis& self) {
+                 return py::str("<ImageAnalysis {!r} {}x{} background {}>")
+                     .format(fileName(self.report), self.report.width, self.report.height,
+                             zvui::hexString(self.report.colors.backgroundColor));
+             })
+        .def(py::pickle(&analysisState, &analysisFromState));
+
+    py::class_<AnalysisFailure>(module, "AnalysisFailure",
+                                "An image that could not be analysed, in its place among the "
+                                "results of analyze_many. Immutable.")
+        .def_property_readonly(
+            "file", [](const AnalysisFailure& self) { return fileName(self.report); },
+            "The path as given or found, or the name given for bytes and arrays.")
+        .def_property_readonly(
+            "ok", [](const AnalysisFailure&) { return false; }, "False: the image failed.")
+        .def_property_readonly(
+            "error", [](const AnalysisFailure& self) { return self.report.error; },
+            "What is wrong, the same reason as the zvui tool gives.")
+        .def(
+            "exception", [](const AnalysisFailure& self) { return exceptionFor(self.report); },
+            "The exception analyze() raises for this image (an AnalysisError subclass).")
+        .def(
+            "to_json", [](const AnalysisFailure& self) { return toJson(self.report); }, kToJsonDoc)
+        .def(
+            "to_dict", [](const AnalysisFailure& self) { return toDict(self.report); }, kToDictDoc)
+        .def("__repr__",
+             [](const AnalysisFailure& self) {
+                 return py::str("<AnalysisFailure {!r}: {}>")
+                     .format(fileName(self.report), self.report.error);
+             })
+        .def(py::pickle(
+            [](const AnalysisFailure& self) {
+                return py::make_tuple(py::bytes(self.report.file), self.report.error,
+                                      static_cast<int>(self.report.status));
+            },
+            [](const py::tuple& state) {
+                AnalysisFailure failure;
+                failure.report.file = state[0].cast<std::string>();
+                failure.report.error = state[1].cast<std::string>();
+                failure.report.status = static_cast<ZVImageDecodeStatus>(state[2].cast<int>());
+                return failure;
+            }));
+}
+
+py::object toPython(zvui::ImageReport&& report) {
+    if (report.ok()) return py::cast(ImageAnalysis{std::move(report)});
+    return py::cast(AnalysisFailure{std::move(report)});
+}
+
+} // namespace zvuipy

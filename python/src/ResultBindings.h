@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Report.h"
+
+#include <pybind11/pybind11.h>
+
+namespace zvuipy {
+
+// The Python type of failed reports.
+struct AnalysisFailure {
+    zvui::ImageReport report;
+};
+
+// Binds ImageAnalysis (an analysed image) and AnalysisFailure (one that failed).
+void bindResults(pybind11::module_& module);
+
+// The Python result of a report: an ImageAnalysis when it succeeded, else an AnalysisFailure.
+pybind11::object toPython(zvui::ImageReport&& report);
+
+} // namespace zvuipy

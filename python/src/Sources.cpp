@@ -1,0 +1,87 @@
+#include "Sources.h"
+
+#include "InMemoryAnalysis.h"
+#include "ResultBindings.h"
+
+#include <pybind11/numpy.h>
+
+#include <utility>
+
+namespace py = pybind11;
+
+namespace zvuipy {
+
+Source::Source(const py::handle& object, const std::string& name) {
+    if (py::isinstance<AnalysisFailure>(object)) {
+        kind_ = Kind::failed;
+        failure_ = py::cast<const AnalysisFailure&>(object).report;
+        name_ = failure_.file;
+        return;
+    }
+    if (py::isinstance<py::array>(object)) {
+        const auto array = py::reinterpret_borrow<py::array>(object);
+        if (!array.dtype().is(py::dtype::of<uint8_t>()))
+            throw py::type_error("an image array must have dtype uint8, not " +
+                                 py::cast<std::string>(py::str(array.dtype())));
+        if (array.ndim() != 3 || (array.shape(2) != 3 && array.shape(2) != 4))
+            throw py::value_error("an image array must have shape (height, width, 3) or "
+                                  "(height, width, 4), not " +
+                                  py::cast<std::string>(py::str(object.attr("shape"))));
+        const auto packed = py::array_t<uint8_t, py::array::c_style>::ensure(object);
+        if (!packed) throw py::error_already_set();
+        kind_ = Kind::pixels;
+        name_ = name.empty() ? "<array>" : name;
+        height_ = static_cast<size_t>(packed.shape(0));
+        width_ = static_cast<size_t>(packed.shape(1));
+        channels_ = static_cast<size_t>(packed.shape(2));
+        pixels_ = packed.data();
+        owner_ = packed;
+        return;
+    }
+    if (PyBytes_Check(object.ptr()) || PyByteArray_Check(object.ptr()) ||
+        PyMemoryView_Check(object.ptr())) {
+        if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0)
+            throw py::error_already_set();
+        hasView_ = true;
+        kind_ = Kind::data;
+        name_ = name.empty() ? "<bytes>" : name;
+        owner_ = py::reinterpret_borrow<py::object>(object);
+        return;
+    }
+    if (py::isinstance<py::str>(object) || py::hasattr(object, "__fspath__")) {
+        kind_ = Kind::path;
+        name_ = py::cast<std::string>(py::module_::import("os").attr("fsencode")(object));
+        return;
+    }
+    throw py::type_error(
+        "an image source is a path (str or os.PathLike), the bytes of a file "
+        "(bytes, bytearray, memoryview), a uint8 NumPy array or an AnalysisFailure, not " +
+        py::cast<std::string>(py::str(py::type::handle_of(object))));
+}
+
+Source::~Source() {
+    if (hasView_) PyBuffer_Release(&view_);
+}
+
+Source::Source(Source&& other) noexcept
+    : kind_(other.kind_), name_(std::move(other.name_)), owner_(std::move(other.owner_)),
+      view_(other.view_), hasView_(std::exchange(other.hasView_, false)), pixels_(other.pixels_),
+      width_(other.width_), height_(other.height_), channels_(other.channels_),
+      failure_(std::move(other.failure_)) {}
+
+zvui::ImageReport Source::analyze(const zvui::AnalysisOptions& options) const {
+    switch (kind_) {
+    case Kind::path:
+        return zvui::analyzeImageFile(name_, options);
+    case Kind::data:
+        return zvui::analyzeImageData(static_cast<const uint8_t*>(view_.buf),
+                                      static_cast<size_t>(view_.len), name_, options);
+    case Kind::failed:
+        return failure_;
+    case Kind::pixels:
+        break;
+    }
+    return zvui::analyzeImagePixels(pixels_, width_, height_, channels_, name_, options);
+}
+
+} // namespace zvuipy

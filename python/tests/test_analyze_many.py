@@ -1,0 +1,98 @@
+"""analyze_many keeps order, reports failures in place, and leaves the GIL to others."""
+
+import pathlib
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+
+import numpy as np
+import pytest
+
+import pngfiles
+import zvuiutil
+
+
+def test_mixed_sources_keep_order_and_failures_stay_in_place(tmp_path, generated):
+    missing = tmp_path / "missing.png"
+    sources = [generated[0], b"junk", np.zeros((3, 3, 3), np.uint8), missing,
+               generated[1].read_bytes(), pathlib.Path(generated[2])]
+    results = zvuiutil.analyze_many(sources, jobs=4)
+    assert [r.ok for r in results] == [True, False, True, False, True, True]
+    assert [r.file for r in results] == [
+        str(generated[0]), "<bytes>", "<array>", str(missing), "<bytes>", str(generated[2])]
+    assert results[0].to_json() == zvuiutil.analyze(generated[0]).to_json()
+    assert isinstance(results[1].exception(), zvuiutil.UnknownFormatError)
+    assert isinstance(results[3].exception(), zvuiutil.CannotReadError)
+
+
+def test_found_images_give_the_tools_output(tmp_path, generated, zvui_lines):
+    folder = tmp_path / "folder"
+    folder.mkdir()
+    for path in generated[:6]:
+        (folder / path.name).write_bytes(path.read_bytes())
+    (folder / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\n")
+    (tmp_path / "empty").mkdir()
+    paths = [folder, tmp_path / "missing.jpg", tmp_path / "empty", generated[7]]
+    found = zvuiutil.find_images(paths)
+    assert [isinstance(f, str) for f in found] == [True] * 7 + [False, False, True]
+    for jobs in (1, 3, 16):
+        results = zvuiutil.analyze_many(found, jobs=jobs)
+        assert [r.to_json() for r in results] == zvui_lines(paths)
+
+
+def test_no_sources_give_no_results():
+    assert zvuiutil.analyze_many([]) == []
+
+
+def test_jobs_must_be_positive(generated):
+    with pytest.raises(ValueError):
+        zvuiutil.analyze_many(generated[:1], jobs=0)
+
+
+def test_another_thread_runs_while_it_works(samples):
+    ticks = []
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            ticks.append(None)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        sources = samples * 4
+        before = []
+
+        def mark():
+            before.append(len(ticks))
+            return iter(sources)
+
+        results = zvuiutil.analyze_many(mark(), jobs=1)
+        during = len(ticks) - before[0]
+    finally:
+        stop.set()
+        counter.join()
+    assert len(results) == len(sources)
+    assert during > 1000
+
+
+def test_interrupt_stops_it_before_the_end(tmp_path, samples):
+    script = textwrap.dedent(f"""
+        import sys, zvuiutil
+        sources = {[str(p) for p in samples]!r} * 2000
+        print("started", flush=True)
+        try:
+            zvuiutil.analyze_many(sources, jobs=1)
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+            sys.exit(3)
+        print("finished", flush=True)
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "started\n"
+    threading.Event().wait(0.5)
+    child.send_signal(signal.SIGINT)
+    output, _ = child.communicate(timeout=120)
+    assert (child.returncode, output) == (3, "interrupted\n")

@@ -1,0 +1,60 @@
+#include "InMemoryAnalysis.h"
+
+#include <ZVUIUtil/Platform/CGColorSpace.h>
+#include <ZVUIUtil/Platform/UIImage.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace zvui {
+
+ImageReport analyzeImageData(const uint8_t* data, size_t size, const std::string& name,
+                             const AnalysisOptions& options) {
+    ImageReport report;
+    report.file = name;
+    ZVImageDecodeOptions decodeOptions;
+    decodeOptions.maxPixels = options.maxPixels;
+    const UIImageLoadResult loaded = UIImage::loadData(data, size, decodeOptions);
+    if (!loaded || !loaded.image) {
+        report.status = loaded.status;
+        report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
+        return report;
+    }
+    analyzeDecodedImage(loaded.image, options, report);
+    return report;
+}
+
+ImageReport analyzeImagePixels(const uint8_t* pixels, size_t width, size_t height, size_t channels,
+                               const std::string& name, const AnalysisOptions& options) {
+    ImageReport report;
+    report.file = name;
+    if (options.maxPixels != 0 && height != 0 && width > options.maxPixels / height) {
+        report.status = ZVImageDecodeStatus::tooLarge;
+        report.error = "image of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels is over the limit of " + std::to_string(options.maxPixels) +
+                       " pixels";
+        return report;
+    }
+    const CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
+    CFHolder<CGImage> cgImage;
+    if (channels == 4) {
+        cgImage.reset(
+            CGImageCreate(width, height, 8, 32, width * 4, space.get(), kCGImageAlphaLast, pixels));
+    } else {
+        std::vector<uint8_t> rgba(width * height * 4, 255);
+        for (size_t i = 0; i < width * height; ++i)
+            std::copy_n(pixels + i * 3, 3, rgba.begin() + static_cast<std::ptrdiff_t>(i * 4));
+        cgImage.reset(CGImageCreate(width, height, 8, 32, width * 4, space.get(),
+                                    kCGImageAlphaNoneSkipLast, rgba.data()));
+    }
+    const std::shared_ptr<UIImage> image =
+        UIImage::imageWithCGImage(cgImage.get(), 1.0, UIImageOrientationUp);
+    if (!image) {
+        report.error = "the pixels cannot be made into an image";
+        return report;
+    }
+    analyzeDecodedImage(image, options, report);
+    return report;
+}
+
+} // namespace zvui
