@@ -44,7 +44,7 @@ std::string snakeCase(std::string_view name) {
 }
 
 // The pickled form of an ImageAnalysis: the file's bytes, the size, the nine colours' components
-// in field order, the margin and the flags.
+// in field order, the margin, the flags, and the dominant colours as components and weight.
 py::tuple analysisState(const ImageAnalysis& self) {
     const zvui::ImageReport& report = self.report;
     py::list components;
@@ -53,11 +53,16 @@ py::tuple analysisState(const ImageAnalysis& self) {
         for (const double component : {color.red, color.green, color.blue, color.alpha})
             components.append(component);
     }
+    py::list dominant;
+    for (const ZVDominantColor& d : report.dominantColors)
+        dominant.append(
+            py::make_tuple(d.color.red, d.color.green, d.color.blue, d.color.alpha, d.weight));
     const AnalyzedImageColors& c = report.colors;
     return py::make_tuple(py::bytes(report.file), report.width, report.height, components,
                           c.borderMarginPercentage,
                           py::make_tuple(c.isValid, c.isBackgroundLight, c.isTextPrimaryLight,
-                                         c.isTextSecondaryLight, c.hasBorderMargin));
+                                         c.isTextSecondaryLight, c.hasBorderMargin),
+                          dominant);
 }
 
 ImageAnalysis analysisFromState(const py::tuple& state) {
@@ -83,6 +88,13 @@ ImageAnalysis analysisFromState(const py::tuple& state) {
     c.isTextPrimaryLight = flags[2].cast<bool>();
     c.isTextSecondaryLight = flags[3].cast<bool>();
     c.hasBorderMargin = flags[4].cast<bool>();
+    if (state.size() != 7) throw py::value_error("not the state of an ImageAnalysis");
+    for (const py::handle entry : state[6].cast<py::list>()) {
+        const auto d = entry.cast<std::tuple<double, double, double, double, double>>();
+        report.dominantColors.push_back(
+            {TRColor(std::get<0>(d), std::get<1>(d), std::get<2>(d), std::get<3>(d)),
+             std::get<4>(d)});
+    }
     return analysis;
 }
 
