@@ -81,9 +81,13 @@ bool hasImageExtension(const std::string& path) {
 
 std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths) {
     std::vector<InputItem> items;
+    bool standardInput = false;
     for (const std::string& path : paths) {
         struct stat st;
-        if (path.empty()) {
+        if (path == kStandardInput) {
+            items.push_back({path, standardInput ? "standard input can be read only once" : ""});
+            standardInput = true;
+        } else if (path.empty()) {
             items.push_back({path, "empty path"});
         } else if (::stat(path.c_str(), &st) != 0) {
             items.push_back({path, errnoText(errno)});

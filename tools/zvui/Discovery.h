@@ -22,6 +22,10 @@ bool hasImageExtension(const std::string& path);
 // folder below one given that cannot be read becomes an item with an error in its sorted place,
 // and the search goes on. Only
 // stat() and directory reads are used: no file is opened.
+//
+// "-" stands for standard input: an item of its own, the second and later ones an error.
 std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths);
+
+inline constexpr const char* kStandardInput = "-";
 
 } // namespace zvui

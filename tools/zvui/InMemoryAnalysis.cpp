@@ -4,6 +4,10 @@
 #include <ZVUIUtil/Platform/UIImage.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace zvui {
@@ -22,6 +26,33 @@ ImageReport analyzeImageData(const uint8_t* data, size_t size, const std::string
     }
     analyzeDecodedImage(loaded.image, options, report);
     return report;
+}
+
+ImageReport analyzeStandardInput(const AnalysisOptions& options) {
+    static const std::string name = "-";
+    const auto failure = [](ZVImageDecodeStatus status, std::string error) {
+        ImageReport report;
+        report.file = name;
+        report.status = status;
+        report.error = std::move(error);
+        return report;
+    };
+    const uint64_t maxBytes = ZVImageMaxFileBytes(options.maxPixels);
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > maxBytes)
+            return failure(ZVImageDecodeStatus::tooLarge, "standard input of more than " +
+                                                              std::to_string(maxBytes) +
+                                                              " bytes is over the limit");
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(stdin))
+        return failure(ZVImageDecodeStatus::cannotReadFile,
+                       std::string("standard input cannot be read: ") + std::strerror(errno));
+    return analyzeImageData(bytes.data(), bytes.size(), name, options);
 }
 
 ImageReport analyzeImagePixels(const uint8_t* pixels, size_t width, size_t height, size_t channels,

@@ -13,6 +13,10 @@ namespace zvui {
 ImageReport analyzeImageData(const uint8_t* data, size_t size, const std::string& name,
                              const AnalysisOptions& options);
 
+// analyzeImageFile for the bytes of standard input, read to its end (up to the size limit of
+// files under the pixel limit), the report's file "-".
+ImageReport analyzeStandardInput(const AnalysisOptions& options);
+
 // The same for decoded pixels: `channels` 3 (red, green, blue) or 4 (then straight alpha), 8 bits
 // each, sRGB, rows packed and top row first. The pixels are taken as a PNG file holding them
 // would decode (no profile, alpha premultiplied on the way in), and the pixel limit applies to

@@ -3,6 +3,7 @@
 #include "Discovery.h"
 #include "Gallery.h"
 #include "ImageAnalysis.h"
+#include "InMemoryAnalysis.h"
 #include "Report.h"
 #include "Runner.h"
 
@@ -49,7 +50,9 @@ std::string checkPixelCount(const std::string& text) {
 }
 
 void addCommonOptions(CLI::App* command, CommonOptions& options) {
-    command->add_option("paths", options.paths, "Image files (PNG, JPEG, WebP) or folders")
+    command
+        ->add_option("paths", options.paths,
+                     "Image files (PNG, JPEG, WebP) or folders; - for standard input")
         ->required()
         ->type_name("PATH");
     command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel (0: one a core)")
@@ -164,7 +167,10 @@ size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions
     const bool sharedTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
     return zvui::runInOrder(
         items, effectiveJobs(options.jobs),
-        [&](const zvui::InputItem& item) { return zvui::analyzeImageFile(item.path, analysis); },
+        [&](const zvui::InputItem& item) {
+            return item.path == zvui::kStandardInput ? zvui::analyzeStandardInput(analysis)
+                                                     : zvui::analyzeImageFile(item.path, analysis);
+        },
         [&](size_t index, zvui::ImageReport&& report) {
             if (sharedTerminal || !report.ok()) progress.finish();
             if (!report.ok()) reportFailure(report);

@@ -407,6 +407,32 @@ TEST_F(CliTest, MinContrastAddsAccessibleColoursBesideTheRecord) {
     EXPECT_EQ(zvui({"analyze", "--min-contrast", "22", kSamples}).status, 2);
 }
 
+TEST_F(CliTest, DashReadsOneImageFromStandardInput) {
+    const std::string storm = kSamples + "/storm.jpg";
+    json expected = json::parse(zvui({"analyze", storm}).out);
+    expected["file"] = "-";
+    // Redirected and piped.
+    for (const std::string& command : {std::string(ZVUI_TOOL_PATH) + " analyze - < '" + storm + "'",
+                                       "cat '" + storm + "' | " + ZVUI_TOOL_PATH + " analyze -"}) {
+        const auto result = test::runProcess({"/bin/sh", "-c", command});
+        EXPECT_EQ(result.status, 0) << command << ": " << result.err;
+        EXPECT_EQ(json::parse(result.out), expected) << command;
+    }
+    // Read once: a second dash is an error in its place.
+    const auto twice = test::runProcess(
+        {"/bin/sh", "-c",
+         std::string(ZVUI_TOOL_PATH) + " analyze --format jsonl - - < '" + storm + "'"});
+    EXPECT_EQ(twice.status, 1);
+    const std::vector<json> objects = parseLines(twice.out);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0], expected);
+    EXPECT_EQ(objects[1]["error"], "standard input can be read only once");
+    // Nothing on standard input is no image.
+    const auto empty = zvui({"analyze", "-"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(json::parse(empty.out)["file"], "-");
+}
+
 TEST_F(CliTest, CSSFormatIsARulePerImageInOrder) {
     const std::string bad = write("bad.png", "not an image");
     const auto result = zvui(
