@@ -42,18 +42,7 @@ bool normalizeStoredOrder(std::vector<uint8_t>& pixels, bool hasAlpha) {
     uint8_t* p = pixels.data();
     const size_t count = pixels.size() / 4;
     if (!hasAlpha) {
-        // Two pixels a word: the alpha bytes set by a mask of either byte order.
-        constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
-        uint64_t mask = 0;
-        std::memcpy(&mask, maskBytes, 8);
-        size_t i = 0;
-        for (; i + 2 <= count; i += 2) {
-            uint64_t word = 0;
-            std::memcpy(&word, p + i * 4, 8);
-            word |= mask;
-            std::memcpy(p + i * 4, &word, 8);
-        }
-        if (i < count) p[i * 4 + 3] = 255;
+        ZVSetFourthBytesOpaque(p, count);
         return true;
     }
     unsigned allAlpha = 255;

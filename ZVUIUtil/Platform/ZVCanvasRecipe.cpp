@@ -4,6 +4,7 @@
 #include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
 #include <ZVUIUtil/Platform/CGContextInternal.h>
 #include <ZVUIUtil/Platform/UIGraphicsInternal.h>
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <cstring>
 #include <optional>
@@ -31,21 +32,6 @@ public:
 private:
     bool ended_ = false;
 };
-
-// The alpha byte of `count` pixels of the stored order set to 255, two pixels a word.
-void setOpaque(uint8_t* pixels, size_t count) {
-    constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
-    uint64_t mask = 0;
-    std::memcpy(&mask, maskBytes, 8);
-    size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        uint64_t word = 0;
-        std::memcpy(&word, pixels + i * 4, 8);
-        word |= mask;
-        std::memcpy(pixels + i * 4, &word, 8);
-    }
-    if (i < count) pixels[i * 4 + 3] = 255;
-}
 
 } // namespace
 
@@ -93,7 +79,7 @@ bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRe
             std::memcpy(row, background.data(), background.size());
         } else {
             std::memset(row, 0, width * 4);
-            setOpaque(row, width);
+            ZVSetFourthBytesOpaque(row, width);
             fill.paintRow(y, row);
             if (wholly) background.assign(row, row + width * 4);
         }

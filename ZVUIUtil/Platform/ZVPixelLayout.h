@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Where the channels of a four-byte RGB pixel lie in memory for a bitmap info.
 struct ZVPixelLayout {
@@ -58,4 +59,20 @@ inline bool ZVPixelLayoutFor(CGBitmapInfo info, ZVPixelLayout& layout) {
 // x / 255 × alpha rounded to nearest, for x and alpha in 0..255.
 inline uint8_t ZVPremultiply(uint8_t value, uint8_t alpha) {
     return static_cast<uint8_t>((value * alpha + 127) / 255);
+}
+
+// The fourth byte of each of `count` 4-byte pixels set to 255 (the alpha of the stored order),
+// two pixels a word.
+inline void ZVSetFourthBytesOpaque(uint8_t* pixels, size_t count) {
+    constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t mask = 0;
+    std::memcpy(&mask, maskBytes, 8);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        uint64_t word = 0;
+        std::memcpy(&word, pixels + i * 4, 8);
+        word |= mask;
+        std::memcpy(pixels + i * 4, &word, 8);
+    }
+    if (i < count) pixels[i * 4 + 3] = 255;
 }

@@ -123,17 +123,11 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
-std::string ratioText(double ratio) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f:1", ratio);
-    return buffer;
-}
-
 // A contrast ratio with the WCAG level it reaches, a failing one marked.
 std::string ratioWithLevel(double ratio) {
     const std::string level = accessibilityLevel(ratio);
-    return ratioText(ratio) + " <span class=\"level" + (level == "fail" ? " fail" : "") + "\">" +
-           level + "</span>";
+    return formatContrast(ratio) + " <span class=\"level" + (level == "fail" ? " fail" : "") +
+           "\">" + level + "</span>";
 }
 
 void appendFailedCard(std::string& html, const ImageReport& report) {
@@ -174,7 +168,7 @@ void appendCard(std::string& html, const ImageReport& report) {
     // Text colours' ratios carry their level; the shadows' do not.
     const auto contrast = [&](TRColor AnalyzedImageColors::*color) {
         const double ratio = contrastWithBackground(report, color);
-        return isTextColor(color) ? ratioWithLevel(ratio) : ratioText(ratio);
+        return isTextColor(color) ? ratioWithLevel(ratio) : formatContrast(ratio);
     };
     html += "</p>\n<p class=\"contrast\">contrast: <span class=\"pair\">primary " +
             contrast(&AnalyzedImageColors::textPrimaryColor) +

@@ -27,13 +27,13 @@ nlohmann::ordered_json colorToJson(const TRColor& color) {
     return object;
 }
 
+} // namespace
+
 std::string formatContrast(double ratio) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f:1", ratio);
     return buffer;
 }
-
-} // namespace
 
 std::string hexString(const TRColor& color) {
     char buffer[16];

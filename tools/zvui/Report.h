@@ -49,6 +49,9 @@ std::string hexString(const TRColor& color);
 // rounding).
 std::vector<double> dominantShares(const ImageReport& report);
 
+// A contrast ratio as "4.50:1".
+std::string formatContrast(double ratio);
+
 // The contrast ratio of one of the record's colours against its background.
 double contrastWithBackground(const ImageReport& report, TRColor AnalyzedImageColors::*color);
 

@@ -122,37 +122,43 @@ std::vector<std::string> chromiumArguments(const std::string& chromium, const st
 
 } // namespace
 
-std::string renderDOM(const std::string& chromium, const std::string& htmlPath, int width,
-                      int height, std::string& dom) {
+namespace {
+
+// Loads the page in headless Chromium with the `extra` argument; empty on success (the run in
+// `result`), else what went wrong.
+std::string runChromium(const std::string& chromium, const std::string& htmlPath, int width,
+                        int height, const std::string& extra, ProcessResult& result) {
     const std::string profile = makeTempDir();
     std::vector<std::string> argv = chromiumArguments(chromium, profile, width, height);
-    argv.push_back("--dump-dom");
+    argv.push_back(extra);
     argv.push_back("file://" + std::filesystem::absolute(htmlPath).string());
-    const ProcessResult result = runProcess(argv, 120);
+    result = runProcess(argv, 120);
     std::error_code ec;
     std::filesystem::remove_all(profile, ec);
     if (!result.spawnError.empty()) return "cannot start " + chromium + ": " + result.spawnError;
     if (result.timedOut) return chromium + " timed out";
     if (result.status != 0)
         return chromium + " exited with " + std::to_string(result.status) + ": " + result.err;
-    dom = result.out;
     return {};
+}
+
+} // namespace
+
+std::string renderDOM(const std::string& chromium, const std::string& htmlPath, int width,
+                      int height, std::string& dom) {
+    ProcessResult result;
+    const std::string failure =
+        runChromium(chromium, htmlPath, width, height, "--dump-dom", result);
+    dom = result.out;
+    return failure;
 }
 
 std::string renderScreenshot(const std::string& chromium, const std::string& htmlPath,
                              const std::string& pngPath, int width, int height) {
-    const std::string profile = makeTempDir();
-    std::vector<std::string> argv = chromiumArguments(chromium, profile, width, height);
-    argv.push_back("--screenshot=" + pngPath);
-    argv.push_back("file://" + std::filesystem::absolute(htmlPath).string());
-    const ProcessResult result = runProcess(argv, 120);
-    std::error_code ec;
-    std::filesystem::remove_all(profile, ec);
-    if (!result.spawnError.empty()) return "cannot start " + chromium + ": " + result.spawnError;
-    if (result.timedOut) return chromium + " timed out";
-    if (result.status != 0) {
-        return chromium + " exited with " + std::to_string(result.status) + ": " + result.err;
-    }
+    ProcessResult result;
+    const std::string failure =
+        runChromium(chromium, htmlPath, width, height, "--screenshot=" + pngPath, result);
+    if (!failure.empty()) return failure;
     if (!std::filesystem::exists(pngPath)) return chromium + " wrote no screenshot: " + result.err;
     return {};
 }
