@@ -97,18 +97,24 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
         report.error = std::move(file.message);
         return report;
     }
+    const std::shared_ptr<UIImage> image =
+        decodeForReport(file.bytes.data(), file.bytes.size(), options, report);
+    file.bytes = {};
+    if (image) analyzeDecodedImage(image, options, report);
+    return report;
+}
+
+std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
+                                         const AnalysisOptions& options, ImageReport& report) {
     ZVImageDecodeOptions decodeOptions;
     decodeOptions.maxPixels = options.maxPixels;
-    const UIImageLoadResult loaded =
-        UIImage::loadData(file.bytes.data(), file.bytes.size(), decodeOptions);
-    file.bytes = {};
+    UIImageLoadResult loaded = UIImage::loadData(data, size, decodeOptions);
     if (!loaded || !loaded.image) {
         report.status = loaded.status;
         report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
-        return report;
+        return nullptr;
     }
-    analyzeDecodedImage(loaded.image, options, report);
-    return report;
+    return std::move(loaded.image);
 }
 
 void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,

@@ -29,6 +29,11 @@ struct AnalysisOptions {
 // call from several threads at once.
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options);
 
+// Decodes the bytes of an encoded file under the options' pixel limit; null, with the decoder's
+// status and reason in `report`, when they give no image.
+std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
+                                         const AnalysisOptions& options, ImageReport& report);
+
 // The steps of analyzeImageFile after decoding, into `report` (whose file is set): the size, the
 // square version's pixel limit, the analysis bitmap, the engine and the thumbnail.
 void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,

@@ -16,15 +16,8 @@ ImageReport analyzeImageData(const uint8_t* data, size_t size, const std::string
                              const AnalysisOptions& options) {
     ImageReport report;
     report.file = name;
-    ZVImageDecodeOptions decodeOptions;
-    decodeOptions.maxPixels = options.maxPixels;
-    const UIImageLoadResult loaded = UIImage::loadData(data, size, decodeOptions);
-    if (!loaded || !loaded.image) {
-        report.status = loaded.status;
-        report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
-        return report;
-    }
-    analyzeDecodedImage(loaded.image, options, report);
+    if (const auto image = decodeForReport(data, size, options, report))
+        analyzeDecodedImage(image, options, report);
     return report;
 }
 
