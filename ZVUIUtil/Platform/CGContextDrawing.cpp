@@ -793,8 +793,8 @@ __attribute__((target("avx2"))) inline __m256d tapProduct(const Tap& tap, const 
     return times(_mm256_set1_pd(tap.weight), row + tap.index * 4);
 }
 
-__attribute__((target("avx2"))) inline __m256d sumTaps(const std::vector<Tap>& taps,
-                                                       const uint8_t* row) {
+__attribute__((target("avx2"))) inline __m256d sumTapsWide(const std::vector<Tap>& taps,
+                                                           const uint8_t* row) {
     __m256d sum = _mm256_setzero_pd();
     for (const Tap& tap : taps)
         sum = _mm256_add_pd(sum, tapProduct(tap, row));
@@ -849,12 +849,12 @@ __attribute__((target("avx2"))) void zvdrawing::sumColumnsAVX2(const std::vector
             sumRuns(four, row, sums);
         } else {
             for (size_t c = 0; c < 4; ++c)
-                sums[c] = ::sumTaps(axis[group[c]].taps, row);
+                sums[c] = sumTapsWide(axis[group[c]].taps, row);
         }
         for (size_t c = 0; c < 4; ++c)
             _mm256_storeu_pd(out + group[c] * 4, sums[c]);
     }
     for (; j < columns.size(); ++j)
-        _mm256_storeu_pd(out + columns[j] * 4, ::sumTaps(axis[columns[j]].taps, row));
+        _mm256_storeu_pd(out + columns[j] * 4, sumTapsWide(axis[columns[j]].taps, row));
 }
 #endif

@@ -91,6 +91,14 @@ CFHolder<CGImage> randomImage(std::mt19937& random, CGColorSpaceRef space, bool 
     return CFHolder<CGImage>(ZVImageCreate(w, h, space, std::move(pixels), opaque));
 }
 
+// A row of `width` 4-byte pixels of random bytes, a quarter of them 255.
+Bytes randomRow(std::mt19937& random, size_t width) {
+    Bytes row(width * 4);
+    for (uint8_t& byte : row)
+        byte = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
+    return row;
+}
+
 struct Spaces {
     CFHolder<CGColorSpace> device{CGColorSpaceCreateDeviceRGB()};
     CFHolder<CGColorSpace> gray{CGColorSpaceCreateDeviceGray()};
@@ -175,9 +183,7 @@ TEST(CGContextDrawing, SSE2SumsEqualTheScalarSums) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int round = 0; round < 3000; ++round) {
         const size_t width = 1 + random() % 40;
-        Bytes row(width * 4);
-        for (uint8_t& byte : row)
-            byte = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
+        const Bytes row = randomRow(random, width);
         // Up to 12 taps anywhere in the row, repeats allowed, weights normalised as the
         // resampler's are, or left as drawn, or exactly 1.
         std::vector<zvdrawing::Tap> taps(random() % 13);
@@ -205,9 +211,7 @@ TEST(CGContextDrawing, AVX2ColumnSumsEqualTheScalarSums) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int round = 0; round < 1000; ++round) {
         const size_t width = 1 + random() % 400;
-        Bytes row(width * 4);
-        for (uint8_t& byte : row)
-            byte = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random() % 256);
+        const Bytes row = randomRow(random, width);
         // Up to 30 pixels, each with its own number of taps (up to 300), so that the pixels
         // summed side by side run out of taps at different times.
         // Half of them area averages: consecutive source pixels, one weight but at the ends.

@@ -112,12 +112,9 @@ std::string cssVariable(const AnalyzedImageColorField& field) {
     return initials;
 }
 
+// The file's name without its extension.
 std::string baseName(const std::string& path) {
-    std::string name = path;
-    while (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    std::string name = fileName(path);
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
     return name;

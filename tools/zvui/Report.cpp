@@ -149,13 +149,17 @@ std::string escapeControlCharacters(const std::string& text) {
     return escaped;
 }
 
-std::string cssClassName(const std::string& file) {
-    std::string name = file;
+std::string fileName(const std::string& path) {
+    std::string name = path;
     while (name.size() > 1 && name.back() == '/')
         name.pop_back();
     const size_t slash = name.find_last_of('/');
     if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
-    return "zv-" + name;
+    return name;
+}
+
+std::string cssClassName(const std::string& file) {
+    return "zv-" + fileName(file);
 }
 
 std::string escapeCSSIdentifier(const std::string& identifier) {

@@ -76,6 +76,9 @@ nlohmann::ordered_json reportToJson(const ImageReport& report);
 // The JSON text; indent -1 gives one line. Invalid UTF-8 (in file names) becomes U+FFFD.
 std::string dumpJson(const nlohmann::ordered_json& json, int indent);
 
+// The last component of a path, trailing slashes ignored ("art/cover.png" gives "cover.png").
+std::string fileName(const std::string& path);
+
 // The CSS class of an image's rule in the css format: "zv-" and the file's name (its last path
 // component, extension included), as an HTML class attribute gives it.
 std::string cssClassName(const std::string& file);
