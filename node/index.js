@@ -81,12 +81,22 @@ function maxPixelsOption(options) {
     : integerAtLeast('options.maxPixels', options.maxPixels, 0);
 }
 
+// The addon's 0 stands for no minContrast.
+function minContrastOption(options) {
+  const value = options.minContrast;
+  if (value === undefined) return 0;
+  if (typeof value !== 'number') throw invalidType('options.minContrast', 'of type number', value);
+  if (!(value >= 1 && value <= 21)) throw outOfRange('options.minContrast', '>= 1 and <= 21', value);
+  return value;
+}
+
 async function analyze(source, options) {
   const checked = checkedOptions(options);
   const image = checkedSource(source, 'source');
   const name = checked.name ?? '';
   if (typeof name !== 'string') throw invalidType('options.name', 'of type string', name);
-  return JSON.parse(await native.analyze(image, maxPixelsOption(checked), name));
+  return JSON.parse(await native.analyze(image, maxPixelsOption(checked),
+    minContrastOption(checked), name));
 }
 
 async function analyzeMany(sources, options) {
@@ -97,12 +107,13 @@ async function analyzeMany(sources, options) {
   const jobs = checked.jobs === undefined ? os.availableParallelism()
     : integerAtLeast('options.jobs', checked.jobs, 1);
   const maxPixels = maxPixelsOption(checked);
+  const minContrast = minContrastOption(checked);
   const images = [];
   given.forEach((source, index) => {
     if (!(source instanceof AnalysisFailure))
       images.push(checkedSource(source, `sources[${index}]`));
   });
-  const [lines, codes] = await native.analyzeMany(images, jobs, maxPixels);
+  const [lines, codes] = await native.analyzeMany(images, jobs, maxPixels, minContrast);
   let next = 0;
   return given.map((source) => {
     if (source instanceof AnalysisFailure) return source;

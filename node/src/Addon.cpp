@@ -1,7 +1,8 @@
 // The native part of the zvuiutil package. index.js checks the arguments and parses the JSON
 // lines; these functions take them as checked:
-//   analyze(source, maxPixels, name) -> Promise<string>
-//   analyzeMany(sources, jobs, maxPixels) -> Promise<[string[], (string | undefined)[]]>
+//   analyze(source, maxPixels, minContrast, name) -> Promise<string>
+//   analyzeMany(sources, jobs, maxPixels, minContrast)
+//     -> Promise<[string[], (string | undefined)[]]>
 //   findImages(paths) -> Promise<[string[], (string | undefined)[]]>
 //   defaultMaxPixels
 #include "AnalysisWorkers.h"
@@ -17,15 +18,18 @@
 namespace zvuinode {
 namespace {
 
-zvui::AnalysisOptions analysisOptions(const Napi::Value& maxPixels) {
-    zvui::AnalysisOptions options;
-    options.maxPixels = static_cast<uint64_t>(maxPixels.As<Napi::Number>().Int64Value());
+// minContrast 0 gives no accessible colours.
+RecordOptions recordOptions(const Napi::Value& maxPixels, const Napi::Value& minContrast) {
+    RecordOptions options;
+    options.analysis.maxPixels = static_cast<uint64_t>(maxPixels.As<Napi::Number>().Int64Value());
+    options.minContrast = minContrast.As<Napi::Number>().DoubleValue();
     return options;
 }
 
 Napi::Value analyze(const Napi::CallbackInfo& info) {
-    Source source(info[0], info[2].As<Napi::String>().Utf8Value());
-    auto* worker = new AnalyzeWorker(info.Env(), std::move(source), analysisOptions(info[1]));
+    Source source(info[0], info[3].As<Napi::String>().Utf8Value());
+    auto* worker =
+        new AnalyzeWorker(info.Env(), std::move(source), recordOptions(info[1], info[2]));
     const Napi::Promise promise = worker->promise();
     worker->Queue();
     return promise;
@@ -38,8 +42,8 @@ Napi::Value analyzeMany(const Napi::CallbackInfo& info) {
     for (uint32_t i = 0; i < given.Length(); ++i)
         sources.emplace_back(given.Get(i), std::string());
     const auto jobs = info[1].As<Napi::Number>().Uint32Value();
-    auto* worker =
-        new AnalyzeManyWorker(info.Env(), std::move(sources), jobs, analysisOptions(info[2]));
+    auto* worker = new AnalyzeManyWorker(info.Env(), std::move(sources), jobs,
+                                         recordOptions(info[2], info[3]));
     const Napi::Promise promise = worker->promise();
     worker->Queue();
     return promise;

@@ -9,18 +9,24 @@
 namespace zvuinode {
 namespace {
 
+zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& options) {
+    zvui::ImageReport report = source.analyze(options.analysis);
+    report.minContrast = options.minContrast;
+    return report;
+}
+
 std::string jsonLine(const zvui::ImageReport& report) {
     return zvui::dumpJson(zvui::reportToJson(report), -1);
 }
 
 } // namespace
 
-AnalyzeWorker::AnalyzeWorker(Napi::Env env, Source source, const zvui::AnalysisOptions& options)
+AnalyzeWorker::AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& options)
     : Napi::AsyncWorker(env, "zvuiutil.analyze"), deferred_(Napi::Promise::Deferred::New(env)),
       source_(std::move(source)), options_(options) {}
 
 void AnalyzeWorker::Execute() {
-    report_ = source_.analyze(options_);
+    report_ = analyzeSource(source_, options_);
     if (report_.ok()) json_ = jsonLine(report_);
 }
 
@@ -36,14 +42,14 @@ void AnalyzeWorker::OnError(const Napi::Error& error) {
 }
 
 AnalyzeManyWorker::AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources, unsigned jobs,
-                                     const zvui::AnalysisOptions& options)
+                                     const RecordOptions& options)
     : Napi::AsyncWorker(env, "zvuiutil.analyzeMany"), deferred_(Napi::Promise::Deferred::New(env)),
       sources_(std::move(sources)), jobs_(jobs), options_(options), reports_(sources_.size()),
       json_(sources_.size()) {}
 
 void AnalyzeManyWorker::Execute() {
     runInParallel(sources_.size(), jobs_, [this](size_t index) {
-        reports_[index] = sources_[index].analyze(options_);
+        reports_[index] = analyzeSource(sources_[index], options_);
         json_[index] = jsonLine(reports_[index]);
     });
 }

@@ -10,11 +10,18 @@
 
 namespace zvuinode {
 
+// What the workers do beside the analysis: the contrast the record's accessible colours reach
+// (ImageReport::minContrast; 0 for none).
+struct RecordOptions {
+    zvui::AnalysisOptions analysis;
+    double minContrast = 0;
+};
+
 // Analyses one source on libuv's thread pool. Its promise resolves to the tool's JSON line of the
 // record, or rejects with failureError.
 class AnalyzeWorker : public Napi::AsyncWorker {
 public:
-    AnalyzeWorker(Napi::Env env, Source source, const zvui::AnalysisOptions& options);
+    AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& options);
     Napi::Promise promise() const { return deferred_.Promise(); }
 
 private:
@@ -24,7 +31,7 @@ private:
 
     Napi::Promise::Deferred deferred_;
     Source source_;
-    zvui::AnalysisOptions options_;
+    RecordOptions options_;
     zvui::ImageReport report_;
     std::string json_;
 };
@@ -35,7 +42,7 @@ private:
 class AnalyzeManyWorker : public Napi::AsyncWorker {
 public:
     AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources, unsigned jobs,
-                      const zvui::AnalysisOptions& options);
+                      const RecordOptions& options);
     Napi::Promise promise() const { return deferred_.Promise(); }
 
 private:
@@ -46,7 +53,7 @@ private:
     Napi::Promise::Deferred deferred_;
     std::vector<Source> sources_;
     unsigned jobs_;
-    zvui::AnalysisOptions options_;
+    RecordOptions options_;
     std::vector<zvui::ImageReport> reports_;
     std::vector<std::string> json_;
 };

@@ -55,6 +55,16 @@ test('maxPixels is the tool option, failures in their places', async () => {
   });
 });
 
+test('minContrast is the tool option: the accessible colours', async () => {
+  for (const minContrast of [4.5, 7, 21]) {
+    const lines = zvuiLines(samples, '--min-contrast', String(minContrast));
+    const results = await zvuiutil.analyzeMany(samples, { minContrast });
+    results.forEach((result, index) => assertToolRecord(result, lines[index]));
+    assertToolRecord(await zvuiutil.analyze(samples[0], { minContrast }), lines[0]);
+    assert.ok(results.every((result) => result.minContrast === minContrast));
+  }
+});
+
 test('an ImageData-like object gives the record of a PNG file of the same pixels', async () => {
   for (let index = 0; index < 24; index++) {
     const { data, width, height, channels } = generatedPixels(index);
