@@ -18,7 +18,7 @@ test('the declarations name exactly the exports', () => {
 });
 
 test('a program using every declaration compiles in strict mode', () => {
-  const compiler = path.join(packageDir, 'node_modules', 'typescript', 'bin', 'tsc');
+  const compiler = require.resolve('typescript/bin/tsc');
   const run = spawnSync(process.execPath, [compiler, '--noEmit', '--strict', '--types', 'node',
     '--target', 'es2022', '--module', 'commonjs', path.join(__dirname, 'usage.ts')],
   { encoding: 'utf8', cwd: packageDir });
