@@ -25,7 +25,8 @@ for (const [setName, images] of Object.entries(sets)) {
     test('the bytes of the files, named by their path, give the tool records', async () => {
       for (const [index, file] of images.entries()) {
         const data = fs.readFileSync(file);
-        for (const bytes of [data, new Uint8Array(data)])
+        // (small Buffers share a pool: byteOffset is not 0)
+        for (const bytes of [data, new Uint8Array(data), Buffer.from(data)])
           assertToolRecord(await zvuiutil.analyze(bytes, { name: file }), lines[index]);
       }
     });
@@ -73,7 +74,9 @@ test('an ImageData-like object gives the record of a PNG file of the same pixels
       rgba.set(data.subarray(p * channels, p * channels + channels), p * 4);
     const png = pngBytes({ data: rgba, width, height, channels: 4 });
     const expected = await zvuiutil.analyze(png, { name: 'pixels.png' });
-    for (const pixels of [rgba, new Uint8Array(rgba.buffer)])
+    const offset = new Uint8Array(rgba.length + 16);
+    offset.set(rgba, 16);
+    for (const pixels of [rgba, new Uint8Array(rgba.buffer), offset.subarray(16)])
       assert.deepStrictEqual(await zvuiutil.analyze({ data: pixels, width, height },
         { name: 'pixels.png' }), expected);
     const unnamed = await zvuiutil.analyze({ data: rgba, width, height });
