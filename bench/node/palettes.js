@@ -3,7 +3,8 @@
 // process, on one folder of images: each library on its own file-path entry point, one image at
 // a time; zvuiutil with one job, then with one job per core. Prints images per second, zvuiutil's
 // speed-up over each library, and on how many images each failed (threw) or gave no colour.
-// Usage: node palettes.js FOLDER [ROUNDS]
+// Usage: node palettes.js FOLDER [ROUNDS]. With --only NAME (zvuiutil, or a library's name) it
+// runs that one once over the folder and prints its line only, for timing whole processes.
 const os = require('node:os');
 const { performance } = require('node:perf_hooks');
 const { promisify } = require('node:util');
@@ -36,7 +37,9 @@ const libraries = {
   'extract-colors': async (file) => {
     const pixels = await getPixels(file);
     const [width, height] = pixels.shape;
-    return (await extractColors({ data: Array.from(pixels.data), width, height })).length > 0;
+    const { buffer, byteOffset, length } = pixels.data;
+    const data = new Uint8ClampedArray(buffer, byteOffset, length);
+    return (await extractColors({ data, width, height })).length > 0;
   },
   'fast-average-color-node': async (file) => {
     const color = await getAverageColor(file);
@@ -72,11 +75,22 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+async function runOnly(name, files) {
+  const counts = name === 'zvuiutil' ? await timeAnalyzeMany(files, 1)
+    : await timeLibrary(libraries[name], files);
+  console.log(`${name}: ${(files.length / counts.seconds).toFixed(2)} images/s, ` +
+    `${counts.failed} failed, ${counts.empty} empty`);
+}
+
 async function main() {
-  const [folder, roundsText = '1'] = process.argv.slice(2);
-  if (!folder) throw new Error('usage: node palettes.js FOLDER [ROUNDS]');
+  const args = process.argv.slice(2);
+  const only = args[0] === '--only' ? args.splice(0, 2)[1] : undefined;
+  const [folder, roundsText = '1'] = args;
+  if (!folder || (only !== undefined && only !== 'zvuiutil' && !(only in libraries)))
+    throw new Error('usage: node palettes.js [--only NAME] FOLDER [ROUNDS]');
   const rounds = Number(roundsText);
   const files = (await zvuiutil.findImages([folder])).filter((f) => typeof f === 'string');
+  if (only !== undefined) return runOnly(only, files);
   const cores = os.availableParallelism();
   console.log(`${files.length} images in ${folder}; ${rounds} round(s), median; load average ` +
     `${os.loadavg().map((l) => l.toFixed(2)).join(' ')} on ${cores} cores`);
