@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the library, the tool, the Python package, the tests and the
-# benchmarks need (idempotent).
+# Installs the Debian packages the library, the tool, the Python and Node.js packages, the tests
+# and the benchmarks need (idempotent).
 set -euo pipefail
 sudo=""
 if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
@@ -13,6 +13,12 @@ packages=(
   python3-dev python3-venv python3-pip python3-setuptools pybind11-dev python3-pybind11
   python3-numpy python3-pytest python3-mypy python3-dask python3-distributed
 )
+# Node.js, npm and the Node.js headers, for the Node.js package (node/); a Node.js installed
+# otherwise, with its npm and its headers in /usr/include/node, is kept.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null ||
+   [ ! -f /usr/include/node/node_api.h ]; then
+  packages+=(nodejs npm libnode-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,9 @@
 # ThreadSanitizer build (which covers the tests that use the library from several threads at once).
 # After the normal build the Python package is installed into a fresh environment with the
 # README's command, and its tests (pytest, the Dask ones included) run against that build's tool;
-# the sanitizer builds also build the extension and run its tests under their sanitizer.
+# the sanitizer builds also build the extension and run its tests under their sanitizer. The
+# Node.js package is installed with npm from its lock file, and its tests (node --test) run
+# against the same tool.
 # Then Valgrind's memcheck runs the decoder tests (hostile files included) and the tool over the
 # samples (uninitialised reads and leaks), and each fuzz target runs for 30 seconds
 # (scripts/fuzz.sh). Any sanitizer or memcheck report, or a crash, fails the run.
@@ -34,6 +36,9 @@ CMAKE_BUILD_PARALLEL_LEVEL="$jobs" build/python-venv/bin/python -m pip install -
   --no-index --no-build-isolation ./python
 ZVUI_TOOL=build/tools/zvui/zvui build/python-venv/bin/python -m pytest -q -p no:cacheprovider \
   python/tests
+echo "== node: install the package with npm (from its lock file), run its tests"
+(cd node && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" npm ci --no-audit --no-fund &&
+  ZVUI_TOOL="$PWD/../build/tools/zvui/zvui" npm test)
 # The extension's own tests against a sanitizer build's module: Debian's interpreter is not
 # instrumented, so the runtimes are preloaded; the leaks it reports are the interpreter's.
 python_tests_under() {

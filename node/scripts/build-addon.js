@@ -1,0 +1,39 @@
+'use strict';
+// Builds build/Release/zvuiutil.node with cmake-js over the repository's CMake project (the
+// checkout this package sits in), against the Node.js headers of the installation that runs it:
+// $npm_config_nodedir, else the prefix of this node executable (/usr for /usr/bin/node, which
+// has them in /usr/include/node). Nothing is downloaded. CMAKE_BUILD_PARALLEL_LEVEL sets the build
+// parallelism (default: the number of cores).
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { BuildSystem } = require('cmake-js');
+
+const packageDir = path.resolve(__dirname, '..');
+const nodeDir = process.env.npm_config_nodedir || path.resolve(path.dirname(process.execPath), '..');
+const headers = path.join(nodeDir, 'include', 'node', 'node_api.h');
+if (!fs.existsSync(headers)) {
+  console.error(`zvuiutil: the Node.js headers are missing (${headers}); run ` +
+    'scripts/install-deps.sh, or set npm_config_nodedir to where include/node is');
+  process.exit(1);
+}
+process.env.npm_config_nodedir = nodeDir;
+
+const build = new BuildSystem({
+  directory: path.dirname(packageDir),
+  out: path.join(packageDir, 'build'),
+  config: 'Release',
+  target: 'zvuiutil_node',
+  parallel: process.env.CMAKE_BUILD_PARALLEL_LEVEL || String(os.availableParallelism()),
+  cMakeOptions: {
+    ZVUI_BUILD_NODE: 'ON',
+    ZVUI_BUILD_TOOLS: 'OFF',
+    ZVUI_BUILD_TESTS: 'OFF',
+    ZVUI_BUILD_BENCH: 'OFF',
+    ZVUI_NODE_ADDON_API_DIR: path.resolve(require('node-addon-api').include_dir),
+  },
+});
+build.build().catch((error) => {
+  console.error(`zvuiutil: the build failed: ${error.message}`);
+  process.exit(1);
+});

@@ -1,0 +1,77 @@
+#include "AnalysisWorkers.h"
+
+#include "Errors.h"
+#include "ParallelRun.h"
+#include "Report.h"
+
+#include <utility>
+
+namespace zvuinode {
+namespace {
+
+zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& options) {
+    zvui::ImageReport report = source.analyze(options.analysis);
+    report.minContrast = options.minContrast;
+    return report;
+}
+
+std::string jsonLine(const zvui::ImageReport& report) {
+    return zvui::dumpJson(zvui::reportToJson(report), -1);
+}
+
+} // namespace
+
+AnalyzeWorker::AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& options)
+    : Napi::AsyncWorker(env, "zvuiutil.analyze"), deferred_(Napi::Promise::Deferred::New(env)),
+      source_(std::move(source)), options_(options) {}
+
+void AnalyzeWorker::Execute() {
+    report_ = analyzeSource(source_, options_);
+    if (report_.ok()) json_ = jsonLine(report_);
+}
+
+void AnalyzeWorker::OnOK() {
+    if (report_.ok())
+        deferred_.Resolve(Napi::String::New(Env(), json_));
+    else
+        deferred_.Reject(failureError(Env(), report_).Value());
+}
+
+void AnalyzeWorker::OnError(const Napi::Error& error) {
+    deferred_.Reject(error.Value());
+}
+
+AnalyzeManyWorker::AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources, unsigned jobs,
+                                     const RecordOptions& options)
+    : Napi::AsyncWorker(env, "zvuiutil.analyzeMany"), deferred_(Napi::Promise::Deferred::New(env)),
+      sources_(std::move(sources)), jobs_(jobs), options_(options), reports_(sources_.size()),
+      json_(sources_.size()) {}
+
+void AnalyzeManyWorker::Execute() {
+    runInParallel(sources_.size(), jobs_, [this](size_t index) {
+        reports_[index] = analyzeSource(sources_[index], options_);
+        json_[index] = jsonLine(reports_[index]);
+    });
+}
+
+void AnalyzeManyWorker::OnOK() {
+    const Napi::Env env = Env();
+    Napi::Array lines = Napi::Array::New(env, json_.size());
+    Napi::Array codes = Napi::Array::New(env, json_.size());
+    for (size_t i = 0; i < json_.size(); ++i) {
+        const auto index = static_cast<uint32_t>(i);
+        lines.Set(index, Napi::String::New(env, json_[i]));
+        codes.Set(index, reports_[i].ok() ? env.Undefined()
+                                          : Napi::String::New(env, errorCode(reports_[i])));
+    }
+    Napi::Array result = Napi::Array::New(env, 2);
+    result.Set(0u, lines);
+    result.Set(1u, codes);
+    deferred_.Resolve(result);
+}
+
+void AnalyzeManyWorker::OnError(const Napi::Error& error) {
+    deferred_.Reject(error.Value());
+}
+
+} // namespace zvuinode

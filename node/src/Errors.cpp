@@ -1,0 +1,29 @@
+#include "Errors.h"
+
+namespace zvuinode {
+
+const char* errorCode(const zvui::ImageReport& report) {
+    switch (report.status) {
+    case ZVImageDecodeStatus::cannotReadFile:
+        return "ERR_ZVUI_CANNOT_READ";
+    case ZVImageDecodeStatus::unknownFormat:
+        return "ERR_ZVUI_UNKNOWN_FORMAT";
+    case ZVImageDecodeStatus::corrupt:
+        return "ERR_ZVUI_CORRUPT";
+    case ZVImageDecodeStatus::tooLarge:
+        return "ERR_ZVUI_TOO_LARGE";
+    case ZVImageDecodeStatus::ok:
+        break;
+    }
+    return "ERR_ZVUI_ANALYSIS_FAILED";
+}
+
+Napi::Error failureError(Napi::Env env, const zvui::ImageReport& report) {
+    Napi::Error error = Napi::Error::New(env, report.file + ": " + report.error);
+    error.Set("code", Napi::String::New(env, errorCode(report)));
+    error.Set("file", Napi::String::New(env, report.file));
+    error.Set("reason", Napi::String::New(env, report.error));
+    return error;
+}
+
+} // namespace zvuinode

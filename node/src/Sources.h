@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ImageAnalysis.h"
+
+#include <napi.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zvuinode {
+
+// One image to analyse, taken from a value that index.js has checked: a path (string), the bytes
+// of an encoded file (a Uint8Array, Buffer included) or pixels ({data, width, height}, data a
+// Uint8Array or Uint8ClampedArray of width × height × 4 bytes, RGBA). It holds a reference to the
+// bytes so that they stay alive while it is analysed on another thread; it is made and destroyed
+// on the JavaScript thread.
+class Source {
+public:
+    // `name` replaces the default name ("<bytes>", "<pixels>") of an in-memory source; a path is
+    // its own name.
+    Source(const Napi::Value& value, const std::string& name);
+
+    const std::string& name() const { return name_; }
+
+    // The tool's report for this source; an exception (memory running out) becomes its error.
+    // Safe from several threads at once.
+    zvui::ImageReport analyze(const zvui::AnalysisOptions& options) const;
+
+private:
+    enum class Kind { path, data, pixels };
+    Kind kind_;
+    std::string name_;
+    Napi::ObjectReference owner_; // the typed array that holds the bytes
+    const uint8_t* bytes_ = nullptr;
+    size_t size_ = 0;
+    size_t width_ = 0, height_ = 0;
+};
+
+} // namespace zvuinode
