@@ -6,7 +6,7 @@
 # README's command, and its tests (pytest, the Dask ones included) run against that build's tool;
 # the sanitizer builds also build the extension and run its tests under their sanitizer. The
 # Node.js package is installed with npm from its lock file, and its tests (node --test) run
-# against the same tool.
+# against the same tool; the sanitizer builds build its addon too and run its tests under them.
 # Then Valgrind's memcheck runs the decoder tests (hostile files included) and the tool over the
 # samples (uninitialised reads and leaks), and each fuzz target runs for 30 seconds
 # (scripts/fuzz.sh). Any sanitizer or memcheck report, or a crash, fails the run.
@@ -53,15 +53,37 @@ python_tests_under() {
     python/tests/test_arrays.py python/tests/test_errors.py python/tests/test_analyze_many.py \
     python/tests/test_color.py
 }
+# The same for the Node.js addon: a copy of the package with the sanitizer build's addon, its
+# tests run by the uninstrumented node with the runtimes preloaded.
+node_tests_under() {
+  local dir="$1" runtimes="$2" preload="" runtime package; shift 2
+  echo "== node: the addon built in $dir, under its sanitizer"
+  for runtime in $runtimes; do preload="$preload $(c++ -print-file-name="$runtime")"; done
+  package="$dir/node-package"
+  rm -rf "$package" && mkdir -p "$package/build/Release"
+  cp -r node/index.js node/index.d.ts node/package.json node/test "$package/"
+  ln -s "$PWD/node/node_modules" "$package/node_modules"
+  cp "$dir/node/zvuiutil.node" "$package/build/Release/"
+  env "$@" LD_PRELOAD="${preload# }" ZVUI_REPOSITORY="$PWD" ZVUI_TOOL="$PWD/build/tools/zvui/zvui" \
+    node --test "$package/test/records.test.js" "$package/test/errors.test.js" \
+    "$package/test/eventloop.test.js"
+}
+# The sanitizer builds build the addon with the headers npm ci put in node/node_modules.
+node_addon=(-DZVUI_BUILD_NODE=ON -DCMAKE_JS_INC=/usr/include/node
+            -DZVUI_NODE_ADDON_API_DIR="$PWD/node/node_modules/node-addon-api")
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined -DZVUI_BUILD_BENCH=OFF \
-  -DZVUI_BUILD_PYTHON=ON
+  -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
 python_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+node_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread -DZVUI_BUILD_BENCH=OFF \
-  -DZVUI_BUILD_PYTHON=ON
+  -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
 python_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+node_tests_under build-tsan libtsan.so \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/node/test/tsan.supp"
 echo "== valgrind: decoders on good and hostile files, the tool on the samples"
 memcheck=(valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect
           --error-exitcode=1)

@@ -7,7 +7,8 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const repository = path.resolve(__dirname, '..', '..');
+// ZVUI_REPOSITORY names the checkout when the tests run from a copy of the package.
+const repository = process.env.ZVUI_REPOSITORY || path.resolve(__dirname, '..', '..');
 const tool = process.env.ZVUI_TOOL || path.join(repository, 'build', 'tools', 'zvui', 'zvui');
 
 // The sample artworks of the repository.
