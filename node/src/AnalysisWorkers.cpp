@@ -4,13 +4,27 @@
 #include "ParallelRun.h"
 #include "Report.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace zvuinode {
 namespace {
 
+// The source's report; an exception (memory running out) becomes its error, so that none leaves
+// a thread of analyzeMany.
 zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& options) {
-    zvui::ImageReport report = source.analyze(options.analysis);
+    zvui::ImageReport report;
+    try {
+        report = source.analyze(options.analysis);
+    } catch (const std::bad_alloc&) {
+        report = {};
+        report.error = "out of memory";
+    } catch (const std::exception& e) {
+        report = {};
+        report.error = e.what();
+    }
+    if (!report.ok()) report.file = source.name();
     report.minContrast = options.minContrast;
     return report;
 }
@@ -22,8 +36,7 @@ std::string jsonLine(const zvui::ImageReport& report) {
 } // namespace
 
 AnalyzeWorker::AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& options)
-    : Napi::AsyncWorker(env, "zvuiutil.analyze"), deferred_(Napi::Promise::Deferred::New(env)),
-      source_(std::move(source)), options_(options) {}
+    : PromiseWorker(env, "zvuiutil.analyze"), source_(std::move(source)), options_(options) {}
 
 void AnalyzeWorker::Execute() {
     report_ = analyzeSource(source_, options_);
@@ -37,15 +50,10 @@ void AnalyzeWorker::OnOK() {
         deferred_.Reject(failureError(Env(), report_).Value());
 }
 
-void AnalyzeWorker::OnError(const Napi::Error& error) {
-    deferred_.Reject(error.Value());
-}
-
 AnalyzeManyWorker::AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources, unsigned jobs,
                                      const RecordOptions& options)
-    : Napi::AsyncWorker(env, "zvuiutil.analyzeMany"), deferred_(Napi::Promise::Deferred::New(env)),
-      sources_(std::move(sources)), jobs_(jobs), options_(options), reports_(sources_.size()),
-      json_(sources_.size()) {}
+    : PromiseWorker(env, "zvuiutil.analyzeMany"), sources_(std::move(sources)), jobs_(jobs),
+      options_(options), reports_(sources_.size()), json_(sources_.size()) {}
 
 void AnalyzeManyWorker::Execute() {
     runInParallel(sources_.size(), jobs_, [this](size_t index) {
@@ -68,10 +76,6 @@ void AnalyzeManyWorker::OnOK() {
     result.Set(0u, lines);
     result.Set(1u, codes);
     deferred_.Resolve(result);
-}
-
-void AnalyzeManyWorker::OnError(const Napi::Error& error) {
-    deferred_.Reject(error.Value());
 }
 
 } // namespace zvuinode

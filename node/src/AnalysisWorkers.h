@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageAnalysis.h"
+#include "PromiseWorker.h"
 #include "Sources.h"
 
 #include <napi.h>
@@ -19,17 +20,14 @@ struct RecordOptions {
 
 // Analyses one source on libuv's thread pool. Its promise resolves to the tool's JSON line of the
 // record, or rejects with failureError.
-class AnalyzeWorker : public Napi::AsyncWorker {
+class AnalyzeWorker : public PromiseWorker {
 public:
     AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& options);
-    Napi::Promise promise() const { return deferred_.Promise(); }
 
 private:
     void Execute() override;
     void OnOK() override;
-    void OnError(const Napi::Error& error) override;
 
-    Napi::Promise::Deferred deferred_;
     Source source_;
     RecordOptions options_;
     zvui::ImageReport report_;
@@ -39,18 +37,15 @@ private:
 // Analyses many sources on `jobs` threads of its own, started from one task of libuv's pool.
 // Its promise resolves to [lines, codes]: the tool's JSON line of each report in input order,
 // and each one's code (errorCode), or undefined where it succeeded.
-class AnalyzeManyWorker : public Napi::AsyncWorker {
+class AnalyzeManyWorker : public PromiseWorker {
 public:
     AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources, unsigned jobs,
                       const RecordOptions& options);
-    Napi::Promise promise() const { return deferred_.Promise(); }
 
 private:
     void Execute() override;
     void OnOK() override;
-    void OnError(const Napi::Error& error) override;
 
-    Napi::Promise::Deferred deferred_;
     std::vector<Source> sources_;
     unsigned jobs_;
     RecordOptions options_;

@@ -7,8 +7,7 @@
 namespace zvuinode {
 
 DiscoveryWorker::DiscoveryWorker(Napi::Env env, std::vector<std::string> paths)
-    : Napi::AsyncWorker(env, "zvuiutil.findImages"), deferred_(Napi::Promise::Deferred::New(env)),
-      paths_(std::move(paths)) {}
+    : PromiseWorker(env, "zvuiutil.findImages"), paths_(std::move(paths)) {}
 
 void DiscoveryWorker::Execute() {
     for (zvui::InputItem& item : zvui::discoverInputs(paths_)) {
@@ -31,10 +30,6 @@ void DiscoveryWorker::OnOK() {
     result.Set(0u, paths);
     result.Set(1u, reasons);
     deferred_.Resolve(result);
-}
-
-void DiscoveryWorker::OnError(const Napi::Error& error) {
-    deferred_.Reject(error.Value());
 }
 
 } // namespace zvuinode

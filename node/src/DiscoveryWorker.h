@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PromiseWorker.h"
+
 #include <napi.h>
 
 #include <string>
@@ -10,17 +12,14 @@ namespace zvuinode {
 // Expands paths as the zvui tool does (zvui::discoverInputs) on libuv's thread pool. Its promise
 // resolves to [paths, reasons]: each image found, or each path that yields none, in order, with
 // the reason where it yields none (else undefined).
-class DiscoveryWorker : public Napi::AsyncWorker {
+class DiscoveryWorker : public PromiseWorker {
 public:
     DiscoveryWorker(Napi::Env env, std::vector<std::string> paths);
-    Napi::Promise promise() const { return deferred_.Promise(); }
 
 private:
     void Execute() override;
     void OnOK() override;
-    void OnError(const Napi::Error& error) override;
 
-    Napi::Promise::Deferred deferred_;
     std::vector<std::string> paths_;
     std::vector<std::string> found_;
     std::vector<std::string> reasons_;
