@@ -30,5 +30,9 @@ bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
                                              const ZVImageDecodeOptions& options);
 [[nodiscard]] ZVImageDecodeResult decodeWebP(const uint8_t* data, size_t size,
                                              const ZVImageDecodeOptions& options);
+[[nodiscard]] ZVImageDecodeResult decodeGIF(const uint8_t* data, size_t size,
+                                            const ZVImageDecodeOptions& options);
+[[nodiscard]] ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
+                                             const ZVImageDecodeOptions& options);
 
 } // namespace zvimageio
