@@ -27,8 +27,8 @@ protected:
 };
 
 TEST_F(DiscoveryTest, ImageExtensions) {
-    for (const char* yes : {"a.png", "b.JPG", "c.jpeg", "d.Jpe", "e.webp", "dir.png/f.webp", "g.gif",
-                            "h.AVIF"}) {
+    for (const char* yes :
+         {"a.png", "b.JPG", "c.jpeg", "d.Jpe", "e.webp", "dir.png/f.webp", "g.gif", "h.AVIF"}) {
         EXPECT_TRUE(hasImageExtension(yes)) << yes;
     }
     for (const char* no : {"a.txt", "png", "a.png.bak", "dir.png/readme", ".png/x", "a.tiff"}) {
