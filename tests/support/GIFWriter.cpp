@@ -74,6 +74,9 @@ Bytes writeGIF(const GIFFile& file) {
             std::copy_n(frame.indices.begin() + long(y * frame.width), frame.width, line.begin());
             ok = ok && EGifPutLine(gif, line.data(), frame.width) == GIF_OK;
         }
+        // The encoder keeps a copy of a local table that it would not free.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
     }
     if (EGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("GIF writer");
     return out;
