@@ -81,6 +81,18 @@ TEST(ImageIOGIF, FirstFrameOnItsLogicalScreen) {
     }
 }
 
+// Indices past the colour table are clear: here 3 of a two-colour table (hand-made LZW codes of
+// three bits: clear, 0, 3, end).
+TEST(ImageIOGIF, IndicesPastTheColourTableAreClear) {
+    const Bytes bytes = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,    10,   20, 30,
+                         40,  50,  60, // the table
+                         ',', 0,   0,   0,   0,   2,   0, 1, 0, 0, 2,    2, 0xC4, 0x0A, 0,  ';'};
+    const auto r = decode(bytes);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(zvtest::storedPixels(r.image.get()), pixels({{10, 20, 30, 255}, kClear}));
+    EXPECT_FALSE(zvtest::isOpaque(r.image.get()));
+}
+
 // Headers that lie and files that end or break early.
 TEST(ImageIOGIF, DamagedFilesAreReportedByKind) {
     const Bytes good =
