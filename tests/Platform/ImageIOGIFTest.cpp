@@ -20,7 +20,8 @@ ZVImageDecodeResult decode(const Bytes& bytes, ZVImageDecodeOptions options = {}
 const Bytes kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255},
             kClear = {0, 0, 0, 0};
 
-Bytes pixels(std::initializer_list<Bytes> list) {
+// The parts one after the other.
+Bytes concat(std::initializer_list<Bytes> list) {
     Bytes out;
     for (const Bytes& p : list)
         out.insert(out.end(), p.begin(), p.end());
@@ -57,14 +58,14 @@ TEST(ImageIOGIF, FirstFrameOnItsLogicalScreen) {
     GIFFile interlaced{1, 10, palette, {frame(0, 0, 1, 10, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0})}};
     interlaced.frames[0].interlaced = true;
     const Case cases[] = {
-        {"full", full, pixels({kRed, kGreen, kBlue, kBlue, kGreen, kRed}), true},
-        {"local", local, pixels({kBlue, kRed, kGreen, kGreen, kRed, kBlue}), true},
-        {"transparent", transparent, pixels({kRed, kClear, kBlue, kBlue, kClear, kRed}), false},
-        {"offset", offset, pixels({kClear, kClear, kClear, kClear, kBlue, kClear}), false},
-        {"outside", outside, pixels({kClear, kClear, kClear, kClear, kClear, kRed}), false},
-        {"beyond", beyond, pixels({kClear, kClear, kClear, kClear}), false},
+        {"full", full, concat({kRed, kGreen, kBlue, kBlue, kGreen, kRed}), true},
+        {"local", local, concat({kBlue, kRed, kGreen, kGreen, kRed, kBlue}), true},
+        {"transparent", transparent, concat({kRed, kClear, kBlue, kBlue, kClear, kRed}), false},
+        {"offset", offset, concat({kClear, kClear, kClear, kClear, kBlue, kClear}), false},
+        {"outside", outside, concat({kClear, kClear, kClear, kClear, kClear, kRed}), false},
+        {"beyond", beyond, concat({kClear, kClear, kClear, kClear}), false},
         {"interlaced", interlaced,
-         pixels({kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed}), true},
+         concat({kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,12 +85,13 @@ TEST(ImageIOGIF, FirstFrameOnItsLogicalScreen) {
 // Indices past the colour table are clear: here 3 of a two-colour table (hand-made LZW codes of
 // three bits: clear, 0, 3, end).
 TEST(ImageIOGIF, IndicesPastTheColourTableAreClear) {
-    const Bytes bytes = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,    10,   20, 30,
-                         40,  50,  60, // the table
-                         ',', 0,   0,   0,   0,   2,   0, 1, 0, 0, 2,    2, 0xC4, 0x0A, 0,  ';'};
+    const Bytes header = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0};
+    const Bytes table = {10, 20, 30, 40, 50, 60};
+    const Bytes frame = {',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0xC4, 0x0A, 0, ';'};
+    const Bytes bytes = concat({header, table, frame});
     const auto r = decode(bytes);
     ASSERT_TRUE(r) << r.message;
-    EXPECT_EQ(zvtest::storedPixels(r.image.get()), pixels({{10, 20, 30, 255}, kClear}));
+    EXPECT_EQ(zvtest::storedPixels(r.image.get()), concat({{10, 20, 30, 255}, kClear}));
     EXPECT_FALSE(zvtest::isOpaque(r.image.get()));
 }
 
