@@ -1,4 +1,5 @@
-// Writes the seed corpora: small PNG, JPEG and WebP files of several kinds for fuzz_decode, and
+// Writes the seed corpora: small PNG, JPEG, WebP, GIF and AVIF files of several kinds for
+// fuzz_decode, and
 // analysis bitmaps in several layouts for fuzz_analyze, all made from the sample artworks shrunk.
 // Usage: make_seeds SAMPLES_DIR CORPUS_DIR
 
@@ -6,6 +7,8 @@
 #include <ZVUIUtil/Platform/ImageIO.h>
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 
+#include "support/AVIFWriter.h"
+#include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 
 #include <cstdio>
@@ -122,6 +125,65 @@ int main(int argc, char** argv) {
     const Bytes leaves = shrink(garden.image.get(), 16, 16, kCGImageAlphaPremultipliedLast, 64);
     zvtest::writeFile(decode + "lossy.webp", zvtest::writeWebP(16, 16, leaves, false));
     zvtest::writeFile(decode + "lossless-alpha.webp", zvtest::writeWebP(12, 12, alpha, true));
+
+    // GIF: a 16-colour global table of the poster's greys, then a frame offset, interlaced, with a
+    // local table and a transparent index, and one past the screen's edge.
+    zvtest::GIFFile gif;
+    gif.width = gif.height = 16;
+    for (int i = 0; i < 16; ++i)
+        gif.palette.insert(gif.palette.end(), {uint8_t(i * 17), uint8_t(255 - i * 16), 90});
+    zvtest::GIFFrame frame;
+    frame.width = frame.height = 16;
+    for (uint8_t g : channels(rgba, 1))
+        frame.indices.push_back(uint8_t(g >> 4));
+    gif.frames = {frame};
+    zvtest::writeFile(decode + "global.gif", zvtest::writeGIF(gif));
+    frame.left = 3, frame.top = 2, frame.width = 12, frame.height = 12;
+    frame.interlaced = true;
+    frame.transparent = 2;
+    frame.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+    frame.indices.clear();
+    for (uint8_t a : channels(alpha, 1))
+        frame.indices.push_back(uint8_t(a & 3));
+    gif.frames = {frame, gif.frames[0]};
+    zvtest::writeFile(decode + "interlaced-local-transparent.gif", zvtest::writeGIF(gif));
+    frame.left = 10, frame.interlaced = false;
+    gif.frames = {frame};
+    zvtest::writeFile(decode + "past-the-edge.gif", zvtest::writeGIF(gif));
+
+    // AVIF: 8-bit 4:2:0, 10-bit 4:4:4 with alpha and a rotation, a lossless 12-bit mirrored one,
+    // PQ with wide primaries, an ICC profile and a sequence of two images.
+    zvtest::AVIFFile avif;
+    avif.width = avif.height = 16;
+    avif.chroma = 420;
+    avif.frames = {rgba};
+    zvtest::writeFile(decode + "yuv420.avif", zvtest::writeAVIF(avif));
+    avif.width = avif.height = 12;
+    avif.depth = 10;
+    avif.chroma = 444;
+    avif.alpha = true;
+    avif.rotation = 1;
+    avif.frames = {alpha};
+    zvtest::writeFile(decode + "yuv444-alpha-10bit-irot.avif", zvtest::writeAVIF(avif));
+    avif.depth = 12;
+    avif.lossless = true;
+    avif.rotation = -1;
+    avif.mirror = 0;
+    zvtest::writeFile(decode + "lossless-12bit-imir.avif", zvtest::writeAVIF(avif));
+    avif = {};
+    avif.width = 24;
+    avif.height = 16;
+    avif.chroma = 422;
+    avif.primaries = 9;
+    avif.transfer = 16;
+    avif.frames = {photo};
+    zvtest::writeFile(decode + "yuv422-pq.avif", zvtest::writeAVIF(avif));
+    avif.primaries = avif.transfer = 2;
+    const CFHolder<const CFData> icc(CGColorSpaceCopyICCData(CGColorSpaceGetSRGB()));
+    avif.icc.assign(CFDataGetBytePtr(icc.get()),
+                    CFDataGetBytePtr(icc.get()) + CFDataGetLength(icc.get()));
+    avif.frames = {photo, Bytes(photo.rbegin(), photo.rend())};
+    zvtest::writeFile(decode + "sequence-icc.avif", zvtest::writeAVIF(avif));
 
     // Analysis bitmaps: bitmap info (4 bytes, little-endian), extra row bytes, pixels.
     const std::string analyze = corpus + "/fuzz_analyze/";

@@ -7,7 +7,7 @@ if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
-  liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev
+  liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libavif-dev
   nlohmann-json3-dev libcli11-dev
   chromium fonts-dejavu-core time
   python3-dev python3-venv python3-pip python3-setuptools pybind11-dev python3-pybind11

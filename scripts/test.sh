@@ -85,8 +85,10 @@ python_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_dea
 node_tests_under build-tsan libtsan.so \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/node/test/tsan.supp"
 echo "== valgrind: decoders on good and hostile files, the tool on the samples"
-memcheck=(valgrind --quiet --leak-check=full --errors-for-leak-kinds=definite,indirect
-          --error-exitcode=1)
+# (short superblocks: the AV1 decoder's large assembly routines exhaust memcheck's translation
+# storage otherwise)
+memcheck=(valgrind --quiet --vex-guest-max-insns=25 --leak-check=full
+          --errors-for-leak-kinds=definite,indirect --error-exitcode=1)
 # (memcheck brings its own operator new, so the tests that fail allocations do not run here)
 "${memcheck[@]}" build/tests/zvuiutil_tests --gtest_brief=1 \
   --gtest_filter='ImageIO*:-*AllocationFailures*'

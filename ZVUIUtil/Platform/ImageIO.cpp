@@ -97,20 +97,52 @@ uint64_t ZVImageMaxFileBytes(uint64_t maxPixels) {
 
 namespace {
 
-enum class Signature { png, jpeg, webp, none };
+enum class Signature { png, jpeg, webp, gif, avif, none };
 
-// The format whose signature `data` starts with (its first kSignatureBytes bytes suffice).
-constexpr size_t kSignatureBytes = 12;
+// The first kSignatureBytes bytes name the format, but for an ISO BMFF file whose major brand is
+// not AVIF's: its 'ftyp' box, up to kMaxTypeBoxBytes, lists the compatible brands.
+constexpr size_t kSignatureBytes = 12, kMaxTypeBoxBytes = 1024;
+
+bool isTypeBox(const uint8_t* data, size_t size) {
+    return size >= kSignatureBytes && std::memcmp(data + 4, "ftyp", 4) == 0;
+}
+
+bool isAVIFBrand(const uint8_t* brand) {
+    return std::memcmp(brand, "avif", 4) == 0 || std::memcmp(brand, "avis", 4) == 0;
+}
+
+// The bytes that decide the format of data starting with these kSignatureBytes bytes.
+size_t signatureLength(const uint8_t* data) {
+    if (!isTypeBox(data, kSignatureBytes) || isAVIFBrand(data + 8)) return kSignatureBytes;
+    const uint32_t box = (uint32_t{data[0]} << 24) | (data[1] << 16) | (data[2] << 8) | data[3];
+    return box == 0 ? kMaxTypeBoxBytes : std::clamp<size_t>(box, kSignatureBytes, kMaxTypeBoxBytes);
+}
+
+// An ISO BMFF 'ftyp' box whose major brand or a compatible brand (after the minor version) is
+// AVIF's, an image or a sequence.
+bool isAVIF(const uint8_t* data, size_t size) {
+    if (!isTypeBox(data, size)) return false;
+    if (isAVIFBrand(data + 8)) return true;
+    const size_t end = std::min(size, signatureLength(data));
+    for (size_t at = 16; at + 4 <= end; at += 4)
+        if (isAVIFBrand(data + at)) return true;
+    return false;
+}
+
+// The format whose signature `data` starts with (its first signatureLength() bytes suffice).
 Signature signatureOf(const uint8_t* data, size_t size) {
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) return Signature::png;
     if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Signature::jpeg;
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
         return Signature::webp;
+    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
+        return Signature::gif;
+    if (isAVIF(data, size)) return Signature::avif;
     return Signature::none;
 }
 
-const char* const kNotAnImage = "data is not PNG, JPEG or WebP";
+const char* const kNotAnImage = "data is not PNG, JPEG, WebP, GIF or AVIF";
 
 } // namespace
 
@@ -125,6 +157,10 @@ ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
         return decodeJPEG(data, size, options);
     case Signature::webp:
         return decodeWebP(data, size, options);
+    case Signature::gif:
+        return decodeGIF(data, size, options);
+    case Signature::avif:
+        return decodeAVIF(data, size, options);
     case Signature::none:
         break;
     }
@@ -163,11 +199,12 @@ ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes) 
     if (size > maxBytes) return overLimit(size);
     ZVImageFileContents file;
     uint8_t chunk[65536];
-    // The first read takes only the signature, so that another file is refused from it.
+    // The first reads take only the signature, so that another file is refused from it.
+    size_t signatureBytes = kSignatureBytes;
     bool checked = false;
     for (;;) {
-        const size_t want = file.bytes.size() < kSignatureBytes
-                                ? kSignatureBytes - file.bytes.size()
+        const size_t want = !checked && file.bytes.size() < signatureBytes
+                                ? signatureBytes - file.bytes.size()
                                 : sizeof chunk;
         const ssize_t got = ::read(fd, chunk, want);
         if (got < 0) {
@@ -177,8 +214,10 @@ ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes) 
         if (got == 0) break;
         file.bytes.insert(file.bytes.end(), chunk, chunk + got);
         if (file.bytes.size() > maxBytes) return overLimit(file.bytes.size()); // it grew while read
+        if (!checked && file.bytes.size() >= kSignatureBytes)
+            signatureBytes = signatureLength(file.bytes.data());
         // Read on only for a known format.
-        if (!checked && file.bytes.size() >= kSignatureBytes) {
+        if (!checked && file.bytes.size() >= signatureBytes) {
             checked = true;
             if (signatureOf(file.bytes.data(), file.bytes.size()) == Signature::none)
                 return refuse(ZVImageDecodeStatus::unknownFormat, kNotAnImage);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// Decoding of PNG, JPEG and WebP files into images.
+// Decoding of PNG, JPEG, WebP, GIF and AVIF files into images.
 //
 // The image holds 8 bits per component, premultiplied alpha, in the storage layout of CGImage:
 // grey (grey, alpha) for grey PNG and JPEG files, else red, green, blue, alpha. Its space is the
@@ -19,7 +19,12 @@
 // JPEG files (Adobe's inverted CMYK included) are converted to RGB: with their embedded CMYK
 // profile by the colour engine into sRGB (the image then carries the built-in sRGB space), without
 // one by the naive ink model (1 − c)(1 − k) into device RGB. The first frame of an animated WebP
-// file is decoded, composed on its canvas.
+// file is decoded, composed on its canvas. The first frame of a GIF file is decoded onto its
+// logical screen, clipped to it, the rest of the screen and the transparent index clear, in device
+// RGB; the frame's own size is held to the pixel limit too. AVIF images (the first of a sequence)
+// of 8 to 12 bits are scaled to 8; their space is the ICC profile, else their CICP primaries and
+// transfer as an RGB profile (device RGB for sRGB or unspecified ones), and their irot and imir
+// transforms are the orientation.
 //
 // Decoders never print. A warning that data ended early is an error; other warnings of the codecs
 // are dropped. A pixel limit refuses, before any pixel storage is allocated, every image whose
@@ -27,7 +32,7 @@
 enum class ZVImageDecodeStatus {
     ok,
     cannotReadFile, // the file could not be opened or read
-    unknownFormat,  // empty, or not PNG, JPEG or WebP data
+    unknownFormat,  // empty, or not PNG, JPEG, WebP, GIF or AVIF data
     corrupt,        // truncated or damaged data, or a feature the decoder refuses
     tooLarge,       // more pixels than the limit, or more than memory can address
 };
@@ -45,9 +50,10 @@ struct ZVImageDecodeResult {
     std::string message;
     // The decoded image on success, else null.
     CFHolder<CGImage> image;
-    // The EXIF orientation 1..8 (1 when absent or invalid); the pixels are as stored.
+    // The EXIF orientation 1..8 (1 when absent or invalid; for AVIF that of irot and imir); the
+    // pixels are as stored.
     int orientation = 1;
-    // "png", "jpeg" or "webp" once the format is known, else empty.
+    // "png", "jpeg", "webp", "gif" or "avif" once the format is known, else empty.
     std::string format;
 
     explicit operator bool() const { return status == ZVImageDecodeStatus::ok; }
@@ -57,14 +63,15 @@ struct ZVImageDecodeResult {
 [[nodiscard]] ZVUIUTIL_EXPORT ZVImageDecodeResult
 ZVImageDecodeData(const uint8_t* data, size_t size, const ZVImageDecodeOptions& options = {});
 // The largest file ZVImageDecodeFile reads under a pixel limit: 16 bytes a pixel (more than any
-// PNG, JPEG or WebP encoder spends) and 64 MiB of metadata; no limit for 0.
+// PNG, JPEG, WebP, GIF or AVIF encoder spends) and 64 MiB of metadata; no limit for 0.
 ZVUIUTIL_EXPORT uint64_t ZVImageMaxFileBytes(uint64_t maxPixels);
 
 // The file entry of the decoders: the whole contents of a regular file, or why it was not read.
 struct ZVImageFileContents {
     // ok; cannotReadFile for a missing or unreadable path, one that is not a regular file, or a
     // failed read; tooLarge for a file over the size limit; unknownFormat for a file whose first
-    // bytes are no PNG, JPEG or WebP signature ("data is not PNG, JPEG or WebP").
+    // bytes are no PNG, JPEG, WebP, GIF or AVIF signature ("data is not PNG, JPEG, WebP, GIF or
+    // AVIF").
     ZVImageDecodeStatus status = ZVImageDecodeStatus::ok;
     // Empty on success; else the reason, without the path: the system's text for the error
     // ("No such file or directory", "Is a directory"), ZVImageNotRegularFileReason's text, or
@@ -80,8 +87,10 @@ struct ZVImageFileContents {
 // stall the call, and checked with fstat() before anything is read, so a folder, a pipe, a device
 // or a socket is refused unread (also when it replaced a regular file since the caller looked). A
 // file larger than `maxBytes` is refused unread, or once it grows past the limit while read. The
-// first 12 bytes are read first: a file that does not start with the signature of a format the
-// decoders take is refused without reading the rest (a shorter file is read whole).
+// first 12 bytes are read first (and, for an ISO media file whose major brand is not AVIF's, its
+// 'ftyp' box, up to 1 KiB, for the compatible brands): a file that does not start with the
+// signature of a format the decoders take is refused without reading the rest (a shorter file is
+// read whole).
 [[nodiscard]] ZVUIUTIL_EXPORT ZVImageFileContents ZVImageReadFile(const std::string& path,
                                                                   uint64_t maxBytes = UINT64_MAX);
 

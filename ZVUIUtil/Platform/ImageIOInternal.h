@@ -21,6 +21,13 @@ int exifOrientation(const uint8_t* tiff, size_t size);
 // profile: the profile's space when it parses and has that model, else the device space.
 [[nodiscard]] CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels);
 
+// The RGB space of coding-independent code points (ITU-T H.273) for colour primaries and a
+// transfer characteristic: device RGB (which matches as sRGB) for sRGB and unspecified ones, else
+// an RGB profile of the primaries and the transfer's curve to linear light. High dynamic range
+// transfers (PQ, HLG) map their reference white (203 cd/m², 75 %) to 1, brighter clipped;
+// transfers without a curve here take sRGB's.
+[[nodiscard]] CGColorSpaceRef createCICPSpace(uint16_t primaries, uint16_t transfer);
+
 // Premultiplies straight pixels of `channels` + 1 bytes in place; returns whether all are opaque.
 bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
 
@@ -29,6 +36,10 @@ bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
 [[nodiscard]] ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
                                              const ZVImageDecodeOptions& options);
 [[nodiscard]] ZVImageDecodeResult decodeWebP(const uint8_t* data, size_t size,
+                                             const ZVImageDecodeOptions& options);
+[[nodiscard]] ZVImageDecodeResult decodeGIF(const uint8_t* data, size_t size,
+                                            const ZVImageDecodeOptions& options);
+[[nodiscard]] ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
                                              const ZVImageDecodeOptions& options);
 
 } // namespace zvimageio

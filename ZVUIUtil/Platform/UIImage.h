@@ -40,7 +40,7 @@ struct UIImageLoadResult {
     ZVImageDecodeStatus status = ZVImageDecodeStatus::ok;
     std::string message;            // empty on success, else the decoder's reason
     std::shared_ptr<UIImage> image; // null unless status is ok
-    std::string format;             // "png", "jpeg" or "webp" once known
+    std::string format;             // "png", "jpeg", "webp", "gif" or "avif" once known
 
     explicit operator bool() const { return status == ZVImageDecodeStatus::ok; }
 };

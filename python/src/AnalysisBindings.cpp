@@ -93,7 +93,7 @@ void bindAnalysis(py::module_& module) {
                py::arg("max_pixels") = defaultMaxPixels, py::arg("name") = std::string(),
                R"(Analyses one image and returns its ImageAnalysis.
 
-`source` is a path (str or os.PathLike), the bytes of a PNG, JPEG or WebP file (bytes,
+`source` is a path (str or os.PathLike), the bytes of a PNG, JPEG, WebP, GIF or AVIF file (bytes,
 bytearray, memoryview), or a uint8 NumPy array of shape (height, width, 3) or (height, width, 4)
 holding sRGB pixels with straight alpha, top row first. An array gives what a PNG file of the
 same pixels gives. `max_pixels` refuses larger images (0 lifts the limit); `name` names an
@@ -115,7 +115,7 @@ started, the running ones finish, and the exception propagates.)");
                R"(Expands paths as the zvui tool does, in order.
 
 A regular file is taken whatever its name; a folder is searched recursively for .png, .jpg,
-.jpeg, .jpe and .webp files (any case), sorted by path, without following links to folders.
+.jpeg, .jpe, .webp, .gif and .avif files (any case), sorted by path, without following links to folders.
 Each image is its path (str); a path that yields none (missing, unreadable, not a regular file,
 or a folder without images) is an AnalysisFailure with the reason. No file is opened.)");
 }

@@ -24,7 +24,7 @@ constexpr std::array<ErrorClass, 5> kErrorClasses = {{
     {"CannotReadError",
      "The file could not be opened or read: missing, unreadable, or not a regular file.",
      ZVImageDecodeStatus::cannotReadFile},
-    {"UnknownFormatError", "The data is empty, or not PNG, JPEG or WebP.",
+    {"UnknownFormatError", "The data is empty, or not PNG, JPEG, WebP, GIF or AVIF.",
      ZVImageDecodeStatus::unknownFormat},
     {"CorruptImageError",
      "The data is truncated or damaged, or uses a feature the decoder refuses.",

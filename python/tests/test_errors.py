@@ -50,7 +50,8 @@ def test_a_folder_is_not_a_file(tmp_path):
 
 @pytest.mark.parametrize("source, error", [
     (b"", zvuiutil.UnknownFormatError),
-    (b"GIF89a....", zvuiutil.UnknownFormatError),
+    (b"BM6\x00\x00\x00....", zvuiutil.UnknownFormatError),
+    (b"GIF89a....", zvuiutil.CorruptImageError),
     (pngfiles.png_bytes(pngfiles.generated_pixels(2))[:60], zvuiutil.CorruptImageError),
 ])
 def test_bad_bytes_raise_their_class_named_bytes(source, error):

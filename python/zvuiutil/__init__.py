@@ -5,8 +5,8 @@
     >>> result.background_color.hex, result.is_background_light
     ('#8BA657', True)
 
-analyze() takes a path, the bytes of a PNG, JPEG or WebP file, or a NumPy array of pixels, and
-gives the same record as the zvui tool (to_dict() and to_json() are its JSON object).
+analyze() takes a path, the bytes of a PNG, JPEG, WebP, GIF or AVIF file, or a NumPy array of
+pixels, and gives the same record as the zvui tool (to_dict() and to_json() are its JSON object).
 analyze_many() analyses a list of them in parallel, in C++, without the GIL; find_images() finds
 images below folders as the tool does. zvuiutil.dask runs the same over a Dask cluster.
 """

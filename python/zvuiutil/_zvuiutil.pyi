@@ -28,7 +28,7 @@ class CannotReadError(AnalysisError):
     """The file could not be opened or read: missing, unreadable, or not a regular file."""
 
 class UnknownFormatError(AnalysisError):
-    """The data is empty, or not PNG, JPEG or WebP."""
+    """The data is empty, or not PNG, JPEG, WebP, GIF or AVIF."""
 
 class CorruptImageError(AnalysisError):
     """The data is truncated or damaged, or uses a feature the decoder refuses."""

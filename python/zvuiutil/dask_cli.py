@@ -23,8 +23,8 @@ PROGRESS_INTERVAL = 0.1
 def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
     parser = argparse.ArgumentParser(
         prog="zvui-dask",
-        description="Analyse images (files, or folders searched for .png, .jpg, .jpeg, .jpe and "
-        ".webp files) on a Dask cluster and write one JSON object per image, in the order "
+        description="Analyse images (files, or folders searched for .png, .jpg, .jpeg, .jpe, "
+        ".webp, .gif and .avif files) on a Dask cluster and write one JSON object per image, in the order "
         "zvui analyze gives. The workers read the files at the same paths: use storage they "
         "all share. Exit status 1 if any image failed.")
     parser.add_argument("paths", nargs="+", metavar="PATH", help="image files or folders")

@@ -1,6 +1,8 @@
 #include <ZVUIUtil/Platform/ImageIO.h>
 
+#include "support/AVIFWriter.h"
 #include "support/AllocationFaults.h"
+#include "support/GIFWriter.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +89,22 @@ TEST(ImageIOHostile, AllocationFailuresReleaseTheCodecs) {
     png.raw = zvtest::Bytes(8 * 8 * 3, 90);
     zvtest::JPEGFile jpeg;
     jpeg.progressive = true;
+    zvtest::AVIFFile avif;
+    avif.depth = 10;
+    avif.chroma = 420;
+    avif.alpha = true;
+    avif.frames = {zvtest::Bytes(8 * 8 * 4, 200)};
+    zvtest::AVIFFile cicp = avif; // a space of CICP primaries and transfer, made as a profile
+    cicp.primaries = 9;
+    cicp.transfer = 16;
     const std::pair<const char*, zvtest::Bytes> files[] = {
         {"png", zvtest::writePNG(png)},
         {"jpeg", zvtest::writeJPEG(jpeg)},
         {"webp", zvtest::writeWebP(8, 8, zvtest::Bytes(8 * 8 * 4, 200), true)},
+        {"gif",
+         zvtest::writeGIF({8, 8, {1, 2, 3}, {{0, 0, 8, 8, true, {}, zvtest::Bytes(64, 0), 1}}})},
+        {"avif", zvtest::writeAVIF(avif)},
+        {"avif-cicp", zvtest::writeAVIF(cicp)},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -199,17 +213,26 @@ TEST(ImageIOHostile, RegularFilesAreReadWholeUpToTheLimit) {
 }
 
 // A file without an image signature is refused from its first bytes, the rest unread: here a
-// sparse file of 256 MiB, which reading whole would take as much memory.
+// sparse file of 256 MiB, which reading whole would take as much memory. An ISO media file of
+// other brands is refused from its 'ftyp' box (a box that claims to be longer from its first KiB).
 TEST(ImageIOHostile, FilesWithoutAnImageSignatureAreRefusedFromTheirFirstBytes) {
     const std::string path = ::testing::TempDir() + "zvui-sparse.png";
-    zvtest::writeFile(path, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
-    ASSERT_EQ(::truncate(path.c_str(), off_t{256} << 20), 0);
-    const auto file = ZVImageReadFile(path);
-    EXPECT_EQ(file.status, ZVImageDecodeStatus::unknownFormat);
-    EXPECT_EQ(file.message, "data is not PNG, JPEG or WebP");
-    const auto r = ZVImageDecodeFile(path);
-    EXPECT_EQ(r.status, ZVImageDecodeStatus::unknownFormat);
-    EXPECT_EQ(r.message, "data is not PNG, JPEG or WebP");
+    const zvtest::Bytes headers[] = {
+        {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+        {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
+         0, 0, 0, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'},
+        {0, 0x10, 0, 0, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0},
+    };
+    for (const zvtest::Bytes& header : headers) {
+        zvtest::writeFile(path, header);
+        ASSERT_EQ(::truncate(path.c_str(), off_t{256} << 20), 0);
+        const auto file = ZVImageReadFile(path);
+        EXPECT_EQ(file.status, ZVImageDecodeStatus::unknownFormat);
+        EXPECT_EQ(file.message, "data is not PNG, JPEG, WebP, GIF or AVIF");
+        const auto r = ZVImageDecodeFile(path);
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::unknownFormat);
+        EXPECT_EQ(r.message, "data is not PNG, JPEG, WebP, GIF or AVIF");
+    }
     // Short files are read whole and left to the decoders.
     zvtest::writeFile(path, {0xFF, 0xD8, 0xFF, 0xE0});
     const auto shortFile = ZVImageReadFile(path);

@@ -2,6 +2,8 @@
 #include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 
+#include "support/AVIFWriter.h"
+#include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/StoredPixels.h"
 #include "support/TestProfiles.h"
@@ -103,6 +105,16 @@ JPEGFixture uniformJPEG(const Bytes& pixel, uint32_t width = 8, uint32_t height 
     fixture.pixels = repeat(pixel, size_t{width} * height);
     fixture.quality = 100;
     return fixture;
+}
+
+// A GIF frame of noise indices 0 and 1, so that its data is many bytes long.
+zvtest::GIFFrame gifFrame(uint16_t width, uint16_t height) {
+    zvtest::GIFFrame frame;
+    frame.width = width;
+    frame.height = height;
+    for (size_t i = 0; i < size_t{width} * height; ++i)
+        frame.indices.push_back(uint8_t((i * 2654435761u >> 13) & 1));
+    return frame;
 }
 
 // ---- PNG
@@ -302,10 +314,16 @@ TEST(ImageIO, BadInputIsReportedByKind) {
     pngFixture.height = 40;
     pngFixture.raw = Bytes(40 * 40 * 3, 77);
     const JPEGFixture jpegFixture = uniformJPEG({1, 2, 3}, 40, 40);
+    zvtest::AVIFFile avif;
+    avif.width = avif.height = 40;
+    avif.chroma = 420;
+    avif.frames = {repeat({9, 8, 7, 255}, 1600)};
     const std::pair<const char*, Bytes> files[] = {
         {"png", writePNG(pngFixture)},
         {"jpeg", writeJPEG(jpegFixture)},
         {"webp", zvtest::writeWebP(40, 40, repeat({9, 8, 7, 255}, 1600), true)},
+        {"gif", zvtest::writeGIF({40, 40, {9, 8, 7, 1, 2, 3}, {gifFrame(40, 40)}})},
+        {"avif", zvtest::writeAVIF(avif)},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -336,8 +354,8 @@ TEST(ImageIO, BadInputIsReportedByKind) {
         EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << r.message;
     }
     EXPECT_EQ(decode({}).status, ZVImageDecodeStatus::unknownFormat);
-    EXPECT_EQ(decode({'G', 'I', 'F', '8', '9', 'a', 0, 0}).status,
-              ZVImageDecodeStatus::unknownFormat);
+    EXPECT_EQ(decode({'B', 'M', 0x3A, 0, 0, 0, 0, 0}).status, ZVImageDecodeStatus::unknownFormat);
+    EXPECT_EQ(decode({'G', 'I', 'F', '8', '9', 'a', 0, 0}).status, ZVImageDecodeStatus::corrupt);
     EXPECT_EQ(ZVImageDecodeData(nullptr, 5).status, ZVImageDecodeStatus::unknownFormat);
 }
 

@@ -1,5 +1,8 @@
 #include "HostileFiles.h"
 
+#include "AVIFWriter.h"
+#include "GIFWriter.h"
+
 #include <cstring>
 
 namespace zvtest {
@@ -56,13 +59,12 @@ std::vector<HostileFile> hostileFiles(const std::string& samples) {
     std::vector<HostileFile> files;
     files.push_back({"empty.png", {}, O::unknownFormat, "no image data"});
 
-    const std::pair<const char*, const char*> sources[] = {
-        {"yellow-flower.jpg", "JPEG"}, {"emblem-icon.png", "PNG"}, {"garden.webp", "WebP"}};
-    for (const auto& [name, format] : sources) {
-        const Bytes good = readFile(samples + "/" + name);
+    // 20 cuts from a few bytes in to just before the end (before the last `kept` bytes, which a
+    // decoder may not need), and 8 flipped bits.
+    const auto damage = [&](const std::string& name, const Bytes& good, const char* format,
+                            size_t kept) {
         for (size_t i = 1; i <= 20; ++i) {
-            // 20 cuts from a few bytes in to just before the end.
-            const size_t keep = i == 20 ? good.size() - 1 : good.size() * i / 21 + 3;
+            const size_t keep = i == 20 ? good.size() - kept : good.size() * i / 21 + 3;
             files.push_back({"cut-" + std::to_string(keep) + "-" + name,
                              Bytes(good.begin(), good.begin() + long(keep)), O::corrupt, format});
         }
@@ -73,7 +75,29 @@ std::vector<HostileFile> hostileFiles(const std::string& samples) {
             files.push_back(
                 {"flip-" + std::to_string(at) + "-" + name, flipped, O::either, format});
         }
-    }
+    };
+    const std::pair<const char*, const char*> sources[] = {
+        {"yellow-flower.jpg", "JPEG"}, {"emblem-icon.png", "PNG"}, {"garden.webp", "WebP"}};
+    for (const auto& [name, format] : sources)
+        damage(name, readFile(samples + "/" + name), format, 1);
+    // A GIF file (its first frame ends before the trailer byte) and an AVIF file of the poster.
+    const Bytes poster = readFile(samples + "/aurora-poster.png");
+    GIFFile gif;
+    gif.width = 48, gif.height = 40;
+    gif.palette = Bytes(poster.begin() + 100, poster.begin() + 100 + 64 * 3);
+    GIFFrame frame;
+    frame.width = 40, frame.height = 40;
+    frame.interlaced = true;
+    for (size_t i = 0; i < 40 * 40; ++i)
+        frame.indices.push_back(uint8_t(poster[200 + i] % 64));
+    gif.frames = {frame};
+    damage("made.gif", writeGIF(gif), "GIF", 2);
+    AVIFFile avif;
+    avif.width = avif.height = 40;
+    avif.chroma = 420;
+    avif.frames = {Bytes(poster.begin() + 64, poster.begin() + 64 + 40 * 40 * 4)};
+    const Bytes madeAVIF = writeAVIF(avif);
+    damage("made.avif", madeAVIF, "AVIF", 1);
 
     // PNG headers and data that disagree.
     files.push_back({"huge-header.png",
@@ -124,6 +148,20 @@ std::vector<HostileFile> hostileFiles(const std::string& samples) {
 
     const Bytes manyScans = progressiveJPEG(5000);
     files.push_back({"many-scans.jpg", manyScans, O::corrupt, "scans"});
+
+    // GIF and AVIF headers that lie.
+    Bytes gifFile = writeGIF(gif);
+    gifFile[6] = gifFile[7] = gifFile[8] = gifFile[9] = 0xFF; // the screen
+    files.push_back({"huge-screen.gif", gifFile, O::tooLarge, "65535 x 65535"});
+    files.push_back(
+        {"ftyp-only.avif", Bytes(madeAVIF.begin(), madeAVIF.begin() + 32), O::corrupt, "AVIF"});
+    files.push_back({"compatible-brand.avif",
+                     Bytes{0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1',
+                           0, 0, 0, 0,  'm', 'i', 'f', '1', 'a', 'v', 'i', 'f'},
+                     O::corrupt, "AVIF"});
+    files.push_back({"other-brand.mp4", Bytes{0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
+                                              0, 0, 0, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'},
+                     O::unknownFormat, "data is not"});
 
     files.push_back({"riff-only.webp", Bytes{'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0x7F, 'W', 'E',
                                              'B', 'P', 'V', 'P', '8',  ' ',  0,    0,    0,   0},

@@ -60,7 +60,7 @@ void searchFolder(const std::string& root, std::vector<InputItem>& out) {
     std::sort(found.begin(), found.end(),
               [](const InputItem& a, const InputItem& b) { return a.path < b.path; });
     if (found.empty() && !unreadable) {
-        out.push_back({root, "no PNG, JPEG or WebP images in this folder"});
+        out.push_back({root, "no PNG, JPEG, WebP, GIF or AVIF images in this folder"});
         return;
     }
     for (auto& item : found)
@@ -76,7 +76,8 @@ bool hasImageExtension(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "webp";
+    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "webp" ||
+           ext == "gif" || ext == "avif";
 }
 
 std::vector<InputItem> discoverInputs(const std::vector<std::string>& paths) {

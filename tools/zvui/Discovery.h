@@ -11,7 +11,7 @@ struct InputItem {
     std::string error; // empty when the path is to be analysed
 };
 
-// Whether the file name ends in .png, .jpg, .jpeg, .jpe or .webp, in any case.
+// Whether the file name ends in .png, .jpg, .jpeg, .jpe, .webp, .gif or .avif, in any case.
 bool hasImageExtension(const std::string& path);
 
 // Expands the paths given on the command line, in order. A regular file is taken as it is,

@@ -4,6 +4,8 @@
 #include "Report.h"
 #include "Thumbnail.h"
 
+#include "support/AVIFWriter.h"
+#include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/JsonLines.h"
 #include "support/Process.h"
@@ -155,6 +157,41 @@ TEST_F(CliTest, AFolderGivesOneLinePerImageSortedWhateverTheJobs) {
     ASSERT_TRUE(all.is_array());
     ASSERT_EQ(all.size(), objects.size());
     EXPECT_EQ(all[7]["file"], kSamples + "/yellow-flower.jpg");
+}
+
+// GIF and AVIF files are found in folders by their extensions, analysed (an AVIF file's irot as
+// its orientation) and shown in the gallery.
+TEST_F(CliTest, GIFAndAVIFFilesAreFoundAnalysedAndShown) {
+    const std::string folder = dir_ + "/art";
+    fs::create_directories(folder);
+    zvtest::GIFFrame frame;
+    frame.width = 40, frame.height = 30;
+    for (size_t i = 0; i < 40 * 30; ++i)
+        frame.indices.push_back(uint8_t(i / 40 % 3));
+    zvtest::writeFile(
+        folder + "/poster.GIF",
+        zvtest::writeGIF({40, 30, {200, 40, 40, 30, 30, 90, 250, 250, 240}, {frame}}));
+    zvtest::AVIFFile avif;
+    avif.width = 30;
+    avif.height = 20;
+    avif.rotation = 1; // displayed 20 x 30
+    avif.frames = {zvtest::Bytes(30 * 20 * 4, 120)};
+    zvtest::writeFile(folder + "/cover.avif", zvtest::writeAVIF(avif));
+    const auto result = zvui({"analyze", folder, "--format", "jsonl"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> objects = parseLines(result.out);
+    ASSERT_EQ(objects.size(), 2u);
+    expectRecord(objects[0], folder + "/cover.avif");
+    EXPECT_EQ(objects[0]["width"], 20);
+    EXPECT_EQ(objects[0]["height"], 30);
+    expectRecord(objects[1], folder + "/poster.GIF");
+    EXPECT_EQ(objects[1]["width"], 40);
+    EXPECT_EQ(objects[1]["height"], 30);
+    const auto gallery = zvui({"gallery", folder, "-o", "-"});
+    EXPECT_EQ(gallery.status, 0) << gallery.err;
+    EXPECT_NE(gallery.out.find("cover.avif"), std::string::npos);
+    EXPECT_NE(gallery.out.find("poster.GIF"), std::string::npos);
+    EXPECT_EQ(gallery.err, "zvui: wrote standard output (2 images, 0 not analysed)\n");
 }
 
 TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {

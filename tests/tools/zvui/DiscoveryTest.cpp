@@ -27,10 +27,11 @@ protected:
 };
 
 TEST_F(DiscoveryTest, ImageExtensions) {
-    for (const char* yes : {"a.png", "b.JPG", "c.jpeg", "d.Jpe", "e.webp", "dir.png/f.webp"}) {
+    for (const char* yes :
+         {"a.png", "b.JPG", "c.jpeg", "d.Jpe", "e.webp", "dir.png/f.webp", "g.gif", "h.AVIF"}) {
         EXPECT_TRUE(hasImageExtension(yes)) << yes;
     }
-    for (const char* no : {"a.txt", "png", "a.png.bak", "dir.png/readme", ".png/x", "a.gif"}) {
+    for (const char* no : {"a.txt", "png", "a.png.bak", "dir.png/readme", ".png/x", "a.tiff"}) {
         EXPECT_FALSE(hasImageExtension(no)) << no;
     }
 }
@@ -71,7 +72,7 @@ TEST_F(DiscoveryTest, BadPathsBecomeErrorsWithoutBeingOpened) {
         {dir_ + "/missing.png", "No such file or directory"},
         {fifo, "not a regular file (a named pipe)"},
         {"/dev/null", "not a regular file (a character device)"},
-        {emptyDir, "no PNG, JPEG or WebP images in this folder"},
+        {emptyDir, "no PNG, JPEG, WebP, GIF or AVIF images in this folder"},
         {"", "empty path"},
     };
     for (const Case& c : cases) {

@@ -56,7 +56,8 @@ TEST(HostileFiles, EachGivesItsErrorAndTheGoodImagesAreStillAnalysed) {
     ASSERT_EQ(::truncate(sparse.c_str(), off_t(ZVImageMaxFileBytes(kZVImageDefaultMaxPixels) + 1)),
               0);
     hostile.push_back({sparse, HostileOutcome::tooLarge, "bytes is over the limit of"});
-    hostile.push_back({folder, HostileOutcome::unknownFormat, "no PNG, JPEG or WebP images"});
+    hostile.push_back(
+        {folder, HostileOutcome::unknownFormat, "no PNG, JPEG, WebP, GIF or AVIF images"});
     hostile.push_back({pipe, HostileOutcome::unknownFormat, "pipe"});
     hostile.push_back({dir + "/missing.webp", HostileOutcome::unknownFormat, "No such file"});
 

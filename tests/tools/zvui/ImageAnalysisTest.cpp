@@ -4,6 +4,8 @@
 #include "ImageAnalysis.h"
 #include "Report.h"
 
+#include "support/AVIFWriter.h"
+#include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/TestProfiles.h"
 
@@ -31,7 +33,7 @@ Bytes noise(std::mt19937& random, size_t count, bool translucent) {
     return bytes;
 }
 
-// PNG, JPEG and WebP files of odd shapes, orientations, channels and colour profiles.
+// PNG, JPEG, WebP, GIF and AVIF files of odd shapes, orientations, channels and colour profiles.
 void writeMixedFolder(const fs::path& folder) {
     std::mt19937 random(5);
     fs::create_directories(folder);
@@ -98,13 +100,54 @@ void writeMixedFolder(const fs::path& folder) {
 
     write("lossy.webp", zvtest::writeWebP(31, 57, noise(random, 31 * 57 * 4, false), false));
     write("lossless-alpha.webp", zvtest::writeWebP(57, 31, noise(random, 57 * 31 * 4, true), true));
+
+    zvtest::GIFFile gif;
+    gif.width = 37;
+    gif.height = 21;
+    gif.palette = noise(random, 64 * 3, false);
+    zvtest::GIFFrame frame;
+    frame.left = 5, frame.top = 3, frame.width = 40, frame.height = 15;
+    frame.transparent = 7;
+    for (uint8_t index : noise(random, 40 * 15, false))
+        frame.indices.push_back(index % 64);
+    gif.frames = {frame};
+    write("offset-transparent.gif", zvtest::writeGIF(gif));
+    frame.left = frame.top = 0;
+    frame.width = 37, frame.height = 21;
+    frame.interlaced = true;
+    frame.palette = noise(random, 256 * 3, false);
+    frame.indices = noise(random, 37 * 21, false);
+    gif.frames = {frame};
+    write("interlaced-local.gif", zvtest::writeGIF(gif));
+
+    zvtest::AVIFFile avif;
+    avif.width = 27;
+    avif.height = 44;
+    avif.depth = 10;
+    avif.chroma = 420;
+    avif.frames = {noise(random, 27 * 44 * 4, false)};
+    write("yuv420-10bit.avif", zvtest::writeAVIF(avif));
+    avif.width = 44;
+    avif.height = 27;
+    avif.depth = 8;
+    avif.chroma = 444;
+    avif.alpha = true;
+    avif.rotation = 1;
+    avif.frames = {noise(random, 44 * 27 * 4, true)};
+    write("rotated-alpha.avif", zvtest::writeAVIF(avif));
+    avif.rotation = -1;
+    avif.alpha = false;
+    avif.primaries = 9;
+    avif.transfer = 16;
+    avif.frames.push_back(noise(random, 44 * 27 * 4, false));
+    write("pq-sequence.avif", zvtest::writeAVIF(avif));
 }
 
 std::vector<std::string> imagesIn(const fs::path& folder) {
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string ext = entry.path().extension().string();
-        if (ext == ".png" || ext == ".jpg" || ext == ".webp")
+        if (ext == ".png" || ext == ".jpg" || ext == ".webp" || ext == ".gif" || ext == ".avif")
             files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
@@ -118,7 +161,7 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
     std::vector<std::string> files = imagesIn(ZVUI_SAMPLES_DIR);
     const std::vector<std::string> generated = imagesIn(mixed);
     files.insert(files.end(), generated.begin(), generated.end());
-    ASSERT_EQ(files.size(), 8u + 22u);
+    ASSERT_EQ(files.size(), 8u + 27u);
 
     AnalysisOptions rowByRow, squareCanvas;
     squareCanvas.squareCanvas = true;

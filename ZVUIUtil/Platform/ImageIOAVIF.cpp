@@ -1,0 +1,110 @@
+#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace zvimageio {
+namespace {
+
+using DecoderHandle = std::unique_ptr<avifDecoder, void (*)(avifDecoder*)>;
+
+ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder) {
+    if (status == AVIF_RESULT_OUT_OF_MEMORY) throw std::bad_alloc();
+    ZVImageDecodeResult result;
+    result.format = "avif";
+    result.status = ZVImageDecodeStatus::corrupt;
+    if (status == AVIF_RESULT_TRUNCATED_DATA) {
+        result.message = "AVIF data is truncated";
+        return result;
+    }
+    result.message = std::string("AVIF data is corrupt: ") + avifResultToString(status);
+    if (decoder.diag.error[0]) result.message += std::string(" (") + decoder.diag.error + ")";
+    return result;
+}
+
+// The orientation of the MIAF transforms, the rotation (irot, anticlockwise quarter turns) applied
+// before the mirror (imir: mode 0 exchanges top and bottom, mode 1 left and right).
+int orientationOf(const avifImage& image) {
+    static constexpr int kOrientation[3][4] = {
+        {1, 8, 3, 6}, // no mirror
+        {4, 5, 2, 7}, // top and bottom exchanged
+        {2, 7, 4, 5}, // left and right exchanged
+    };
+    const size_t turns = image.transformFlags & AVIF_TRANSFORM_IROT ? image.irot.angle & 3 : 0;
+    const size_t mirror =
+        image.transformFlags & AVIF_TRANSFORM_IMIR ? 1 + (image.imir.mode & 1) : 0;
+    return kOrientation[mirror][turns];
+}
+
+} // namespace
+
+ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
+                               const ZVImageDecodeOptions& options) {
+    const DecoderHandle owned(avifDecoderCreate(), avifDecoderDestroy);
+    avifDecoder* decoder = owned.get();
+    if (!decoder) throw std::bad_alloc();
+    decoder->maxThreads = 1;
+    decoder->ignoreExif = AVIF_TRUE; // the orientation comes from irot and imir
+    decoder->ignoreXMP = AVIF_TRUE;
+    decoder->strictFlags = AVIF_STRICT_DISABLED; // decode what viewers show
+    // The container is parsed under libavif's own largest limit, so that the size it gives is
+    // refused with the others' message; past that limit libavif refuses it itself.
+    decoder->imageSizeLimit = AVIF_DEFAULT_IMAGE_SIZE_LIMIT;
+    avifResult status = avifDecoderSetIOMemory(decoder, data, size);
+    if (status == AVIF_RESULT_OK) status = avifDecoderParse(decoder);
+    const auto limit = static_cast<uint32_t>(
+        options.maxPixels == 0
+            ? AVIF_DEFAULT_IMAGE_SIZE_LIMIT
+            : std::min<uint64_t>(options.maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
+    if (status != AVIF_RESULT_OK && std::strstr(decoder->diag.error, "dimensions are too large")) {
+        ZVImageDecodeResult result =
+            failure(ZVImageDecodeStatus::tooLarge, "AVIF image is over the limit of " +
+                                                       std::to_string(limit) + " pixels (" +
+                                                       decoder->diag.error + ")");
+        result.format = "avif";
+        return result;
+    }
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+
+    ZVImageDecodeResult result;
+    result.format = "avif";
+    const avifImage* image = decoder->image;
+    if (!withinLimit(image->width, image->height, 4, options, "AVIF", result)) return result;
+    // The AV1 decoder refuses a frame whose own header claims more than the limit.
+    decoder->imageSizeLimit = limit;
+    status = avifDecoderNextImage(decoder); // the first image of a sequence
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+    image = decoder->image;
+    const size_t width = image->width, height = image->height;
+    if (!withinLimit(width, height, 4, options, "AVIF", result)) return result;
+
+    std::vector<uint8_t> pixels;
+    ZVReservePixelBuffer(pixels, width * height * 4);
+    pixels.resize(width * height * 4);
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.depth = 8; // deeper samples are scaled
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.alphaPremultiplied = AVIF_FALSE; // premultiplied below, as the other decoders do
+    rgb.pixels = pixels.data();
+    rgb.rowBytes = static_cast<uint32_t>(width * 4);
+    status = avifImageYUVToRGB(image, &rgb);
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+
+    result.orientation = orientationOf(*image);
+    const bool opaque = premultiply(pixels, 3);
+    CFHolder<CGColorSpace> space(
+        image->icc.size > 0
+            ? createSpace(std::vector<uint8_t>(image->icc.data, image->icc.data + image->icc.size),
+                          3)
+            : createCICPSpace(image->colorPrimaries, image->transferCharacteristics));
+    result.image.reset(ZVImageCreate(width, height, space.get(), std::move(pixels), opaque));
+    return result;
+}
+
+} // namespace zvimageio

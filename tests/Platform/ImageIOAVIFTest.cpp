@@ -1,0 +1,210 @@
+#include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/ImageIO.h>
+
+#include "support/AVIFWriter.h"
+#include "support/StoredPixels.h"
+#include "support/TestProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using zvtest::AVIFFile;
+using zvtest::Bytes;
+
+ZVImageDecodeResult decode(const Bytes& bytes, ZVImageDecodeOptions options = {}) {
+    return ZVImageDecodeData(bytes.data(), bytes.size(), options);
+}
+
+// Straight RGBA pixels: a gradient of `step` a pixel, with alpha falling across the rows when
+// `alpha`.
+Bytes gradient(uint32_t width, uint32_t height, bool alpha, uint32_t step = 20) {
+    Bytes out;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            out.insert(out.end(), {uint8_t(40 + x * step), uint8_t(200 - y * step), uint8_t(90),
+                                   uint8_t(alpha ? 255 - y * 30 : 255)});
+    return out;
+}
+
+Bytes premultiplied(Bytes rgba) {
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k)
+            rgba[i + k] = uint8_t((rgba[i + k] * rgba[i + 3] + 127) / 255);
+    return rgba;
+}
+
+AVIFFile fileOf(Bytes rgba, uint32_t width = 8, uint32_t height = 8) {
+    AVIFFile file;
+    file.width = width;
+    file.height = height;
+    file.frames = {std::move(rgba)};
+    return file;
+}
+
+// Every depth and chroma subsampling decodes to 8 bits near the source (a smooth gradient, so
+// that subsampled chroma loses little); lossless files with alpha decode exactly, premultiplied.
+TEST(ImageIOAVIF, DepthsChromaAndAlpha) {
+    const Bytes opaque = gradient(8, 8, false, 6);
+    for (int depth : {8, 10, 12}) {
+        for (int chroma : {444, 422, 420}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(chroma));
+            AVIFFile file = fileOf(opaque);
+            file.depth = depth;
+            file.chroma = chroma;
+            const auto r = decode(zvtest::writeAVIF(file));
+            ASSERT_TRUE(r) << r.message;
+            EXPECT_EQ(r.format, "avif");
+            EXPECT_TRUE(zvtest::isOpaque(r.image.get()));
+            const Bytes got = zvtest::storedPixels(r.image.get());
+            ASSERT_EQ(got.size(), opaque.size());
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_NEAR(got[i], opaque[i], 8) << i;
+        }
+    }
+    for (int depth : {8, 10, 12}) {
+        SCOPED_TRACE(std::to_string(depth) + " bits, lossless with alpha");
+        AVIFFile file = fileOf(gradient(8, 8, true));
+        file.depth = depth;
+        file.lossless = true;
+        file.alpha = true;
+        const auto r = decode(zvtest::writeAVIF(file));
+        ASSERT_TRUE(r) << r.message;
+        EXPECT_FALSE(zvtest::isOpaque(r.image.get()));
+        EXPECT_EQ(zvtest::storedPixels(r.image.get()), premultiplied(gradient(8, 8, true)));
+    }
+}
+
+// The space: the embedded profile; else the colour primaries and transfer as a profile (checked
+// by matching a mid grey into sRGB); device RGB for sRGB and unspecified ones.
+TEST(ImageIOAVIF, ProfileOrColourPrimariesAndTransfer) {
+    const auto spaceOf = [](const AVIFFile& file) {
+        const auto r = decode(zvtest::writeAVIF(file));
+        EXPECT_TRUE(r) << r.message;
+        return CFHolder<CGColorSpace>(r ? CGColorSpaceRetain(CGImageGetColorSpace(r.image.get()))
+                                        : nullptr);
+    };
+    AVIFFile withProfile = fileOf(gradient(8, 8, false));
+    withProfile.icc = testprofiles::linearRGB();
+    withProfile.primaries = 9; // ignored beside the profile
+    CFHolder<CGColorSpace> linear(testprofiles::createSpace(withProfile.icc));
+    EXPECT_TRUE(CFEqual(spaceOf(withProfile).get(), linear.get()));
+
+    CFHolder<CGColorSpace> device(CGColorSpaceCreateDeviceRGB());
+    CFHolder<CGColorSpace> srgb(ZVColorSpaceCreateSRGB());
+    struct Case {
+        uint16_t primaries, transfer;
+        double grey; // what 0.5 in the file is in sRGB; < 0 for device RGB
+    };
+    const Case cases[] = {
+        {2, 2, -1},        // unspecified
+        {1, 13, -1},       // sRGB
+        {1, 8, 0.735357},  // linear: 0.5 of sRGB's full scale
+        {1, 4, 0.503862},  // gamma 2.2: 0.5^2.2 = 0.2176 linear
+        {9, 16, 0.704484}, // PQ: 0.5 is 92.2 cd/m², 0.454 of the 203 of white
+        {1, 18, 0.596537}, // HLG: 0.5 is 0.3145 of the scene light at 0.75
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.primaries) + "/" + std::to_string(c.transfer));
+        AVIFFile file = fileOf(gradient(8, 8, false));
+        file.primaries = c.primaries;
+        file.transfer = c.transfer;
+        const auto space = spaceOf(file);
+        if (c.grey < 0) {
+            EXPECT_TRUE(CFEqual(space.get(), device.get()));
+            continue;
+        }
+        ASSERT_EQ(CGColorSpaceGetModel(space.get()), kCGColorSpaceModelRGB);
+        const auto transform =
+            ZVColorTransformGet(space.get(), srgb.get(), ZVColorPrecision::float64);
+        ASSERT_TRUE(transform);
+        const double in[3] = {0.5, 0.5, 0.5};
+        double out[3];
+        transform->convert(in, out);
+        EXPECT_NEAR(out[0], c.grey, 1e-3);
+        EXPECT_NEAR(out[1], c.grey, 1e-3);
+        EXPECT_NEAR(out[2], c.grey, 1e-3);
+    }
+}
+
+// irot and imir, the rotation before the mirror, as the EXIF orientation; the pixels as stored.
+TEST(ImageIOAVIF, RotationAndMirrorAreTheOrientation) {
+    struct Case {
+        int rotation, mirror, orientation;
+    };
+    const Case cases[] = {
+        {-1, -1, 1}, {0, -1, 1}, {1, -1, 8}, {2, -1, 3}, {3, -1, 6}, {-1, 0, 4}, {-1, 1, 2},
+        {1, 0, 5},   {3, 0, 7},  {2, 0, 2},  {1, 1, 7},  {3, 1, 5},  {2, 1, 4},
+    };
+    const Bytes pixels = gradient(8, 6, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rotation) + " " + std::to_string(c.mirror));
+        AVIFFile file = fileOf(pixels, 8, 6);
+        file.lossless = true;
+        file.rotation = c.rotation;
+        file.mirror = c.mirror;
+        const auto r = decode(zvtest::writeAVIF(file));
+        ASSERT_TRUE(r) << r.message;
+        EXPECT_EQ(r.orientation, c.orientation);
+        EXPECT_EQ(CGImageGetWidth(r.image.get()), 8u);
+        EXPECT_EQ(zvtest::storedPixels(r.image.get()), pixels);
+    }
+}
+
+TEST(ImageIOAVIF, FirstImageOfASequence) {
+    AVIFFile file = fileOf(gradient(8, 8, false));
+    file.lossless = true;
+    file.frames.push_back(Bytes(8 * 8 * 4, 255));
+    file.frames.push_back(Bytes(8 * 8 * 4, 0));
+    const Bytes bytes = zvtest::writeAVIF(file);
+    ASSERT_EQ(std::memcmp(bytes.data() + 8, "avis", 4), 0);
+    const auto r = decode(bytes);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(zvtest::storedPixels(r.image.get()), gradient(8, 8, false));
+}
+
+// Sizes that the container claims, files that end early, and a brand that is only compatible.
+TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
+    const Bytes good = zvtest::writeAVIF(fileOf(gradient(8, 8, false)));
+    const auto withSize = [&](uint32_t width, uint32_t height) {
+        Bytes b = good;
+        const auto at = std::search(b.begin(), b.end(), std::begin("ispe"), std::end("ispe") - 1);
+        EXPECT_NE(at, b.end());
+        for (size_t k = 0; k < 4; ++k) {
+            at[8 + long(k)] = uint8_t(width >> (24 - 8 * k));
+            at[12 + long(k)] = uint8_t(height >> (24 - 8 * k));
+        }
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ZVImageDecodeStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"16000 x 16000", withSize(16000, 16000), ZVImageDecodeStatus::tooLarge,
+         "AVIF image of 16000 x 16000 pixels is over the limit of 100000000 pixels"},
+        {"65535 x 65535", withSize(65535, 65535), ZVImageDecodeStatus::tooLarge,
+         "AVIF image is over the limit of 100000000 pixels (Item ID [1] dimensions are too large "
+         "[65535x65535])"},
+        {"zero", withSize(0, 0), ZVImageDecodeStatus::corrupt, "AVIF data is corrupt: "},
+        {"cut in the header", Bytes(good.begin(), good.begin() + 40), ZVImageDecodeStatus::corrupt,
+         "AVIF data is truncated"},
+        {"cut in the image", Bytes(good.begin(), good.end() - 10), ZVImageDecodeStatus::corrupt,
+         "AVIF data is truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = decode(c.bytes);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.message.substr(0, c.message.size()), c.message) << r.message;
+        EXPECT_EQ(r.format, "avif");
+        EXPECT_FALSE(r.image);
+    }
+}
+
+} // namespace
