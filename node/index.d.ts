@@ -97,7 +97,7 @@ export interface ImageDataLike {
   height: number;
 }
 
-/** A path, the bytes of an encoded PNG, JPEG or WebP file, or decoded pixels. */
+/** A path, the bytes of an encoded PNG, JPEG, WebP, GIF or AVIF file, or decoded pixels. */
 export type ImageSource = string | Uint8Array | ImageDataLike;
 
 export interface AnalysisOptions {

@@ -49,7 +49,9 @@ test('bad files reject with their code, the file and the tool reason', async () 
 test('bad bytes reject with their code, named <bytes> or by the name given', async () => {
   const cases = [
     [Buffer.alloc(0), 'ERR_ZVUI_UNKNOWN_FORMAT', 'no image data'],
-    [Buffer.from('GIF89a....'), 'ERR_ZVUI_UNKNOWN_FORMAT', 'data is not PNG, JPEG or WebP'],
+    [Buffer.from('BM6\x00\x00\x00....'), 'ERR_ZVUI_UNKNOWN_FORMAT',
+      'data is not PNG, JPEG, WebP, GIF or AVIF'],
+    [Buffer.from('GIF89a....'), 'ERR_ZVUI_CORRUPT', null],
     [pngBytes(generatedPixels(2)).subarray(0, 60), 'ERR_ZVUI_CORRUPT', null],
   ];
   for (const [bytes, code, reason] of cases) {

@@ -138,13 +138,15 @@ TEST(RunnerTest, AStopStartsNoItemAndEmitsEveryStartedOneInOrder) {
         std::atomic<bool> stop{false};
         std::mutex mutex;
         std::vector<size_t> started;
+        size_t startedAfterStop = 0;
         const AnalyzeFunction analyze = [&](const InputItem& item) {
             const size_t index = std::stoul(item.path);
             {
                 std::lock_guard lock(mutex);
                 started.push_back(index);
+                if (stop) ++startedAfterStop;
+                if (index == 10) stop = true; // as a signal handler would, mid-run
             }
-            if (index == 10) stop = true; // as a signal handler would, mid-run
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             return ImageReport{};
         };
@@ -155,9 +157,9 @@ TEST(RunnerTest, AStopStartsNoItemAndEmitsEveryStartedOneInOrder) {
         std::sort(started.begin(), started.end());
         ASSERT_FALSE(emitted.empty()) << jobs;
         EXPECT_LT(emitted.size(), items.size()) << jobs;
-        // Besides the items up to the one that stopped the run, only those the other threads
-        // had already taken; every item started, and only those, emitted, in order.
-        EXPECT_LE(started.size(), 11u + (jobs - 1)) << jobs;
+        // After the stop only the items the other threads had already taken start (each holds
+        // at most one); every item started, and only those, is emitted, in order.
+        EXPECT_LE(startedAfterStop, jobs - 1) << jobs;
         EXPECT_EQ(emitted, started) << jobs;
         for (size_t i = 0; i < emitted.size(); ++i)
             EXPECT_EQ(emitted[i], i) << jobs;
