@@ -177,6 +177,30 @@ void bindResults(py::module_& module) {
             },
             "The contrast ratio of each colour but the background against the background, by "
             "its name in the JSON object.")
+        .def_property_readonly(
+            "accessibility_levels",
+            [](const ImageAnalysis& self) {
+                py::dict levels;
+                for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+                    if (!zvui::isTextColor(field.color)) continue;
+                    levels[py::str(std::string(field.name))] = zvui::accessibilityLevel(
+                        zvui::contrastWithBackground(self.report, field.color));
+                }
+                return levels;
+            },
+            "The level each of the four text colours reaches against the background (\"AAA\", "
+            "\"AA\", \"AA large\" or \"fail\"), by its name in the JSON object.")
+        .def_property_readonly(
+            "dominant_colors",
+            [](const ImageAnalysis& self) {
+                py::list palette;
+                const std::vector<double> shares = zvui::dominantShares(self.report);
+                for (size_t i = 0; i < shares.size(); ++i)
+                    palette.append(py::make_tuple(self.report.dominantColors[i].color, shares[i]));
+                return palette;
+            },
+            "The image's dominant colours as the engine ranks them, heaviest first, each with its "
+            "share of their weight: a list of (Color, share), the shares summing to 1.")
         .def(
             "to_json", [](const ImageAnalysis& self) { return toJson(self.report); }, kToJsonDoc)
         .def(

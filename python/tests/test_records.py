@@ -50,6 +50,12 @@ def test_typed_fields_equal_the_json_object(samples):
             assert {"red": color.red, "green": color.green, "blue": color.blue,
                     "alpha": color.alpha, "hex": color.hex} == record["colors"][name]
         assert result.contrast_with_background == record["contrastWithBackground"]
+        assert result.accessibility_levels == record["accessibilityLevels"]
+        assert [({"red": c.red, "green": c.green, "blue": c.blue, "alpha": c.alpha,
+                  "hex": c.hex}, share) for c, share in result.dominant_colors] == [
+            ({k: v for k, v in d.items() if k != "share"}, d["share"])
+            for d in record["dominantColors"]]
+        assert result.dominant_colors
         assert (result.is_valid, result.is_background_light, result.is_text_primary_light,
                 result.is_text_secondary_light, result.border_margin_percentage,
                 result.has_border_margin) == (

@@ -118,6 +118,12 @@ class ImageAnalysis:
     @property
     def contrast_with_background(self) -> dict[str, float]:
         """Each colour but the background against the background, by its JSON name."""
+    @property
+    def accessibility_levels(self) -> dict[str, str]:
+        """The level of each text colour: "AAA", "AA", "AA large" or "fail", by its JSON name."""
+    @property
+    def dominant_colors(self) -> list[tuple[Color, float]]:
+        """The dominant colours, heaviest first, each with its share (the shares sum to 1)."""
     def to_json(self) -> str:
         """The zvui tool's JSON object on one line, byte for byte."""
     def to_dict(self) -> dict[str, Any]:
