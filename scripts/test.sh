@@ -39,16 +39,21 @@ ZVUI_TOOL=build/tools/zvui/zvui build/python-venv/bin/python -m pytest -q -p no:
 echo "== node: install the package with npm (from its lock file), run its tests"
 (cd node && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" npm ci --no-audit --no-fund &&
   ZVUI_TOOL="$PWD/../build/tools/zvui/zvui" npm test)
+# The paths of the named sanitizer runtimes, for LD_PRELOAD.
+sanitizer_preload() {
+  local runtime preload=""
+  for runtime in "$@"; do preload="$preload $(c++ -print-file-name="$runtime")"; done
+  echo "${preload# }"
+}
 # The extension's own tests against a sanitizer build's module: Debian's interpreter is not
 # instrumented, so the runtimes are preloaded; the leaks it reports are the interpreter's.
 python_tests_under() {
-  local dir="$1" runtimes="$2" preload="" runtime; shift 2
+  local dir="$1" preload; preload="$(sanitizer_preload $2)"; shift 2
   echo "== python: the extension built in $dir, under its sanitizer"
-  for runtime in $runtimes; do preload="$preload $(c++ -print-file-name="$runtime")"; done
   rm -rf "$dir/python-package" && mkdir -p "$dir/python-package"
   cp -r python/zvuiutil "$dir/python-package/"
   cp "$dir"/python/_zvuiutil*.so "$dir/python-package/zvuiutil/"
-  env "$@" LD_PRELOAD="${preload# }" PYTHONPATH="$dir/python-package" ZVUI_TOOL=build/tools/zvui/zvui \
+  env "$@" LD_PRELOAD="$preload" PYTHONPATH="$dir/python-package" ZVUI_TOOL=build/tools/zvui/zvui \
     /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests/test_records.py \
     python/tests/test_arrays.py python/tests/test_errors.py python/tests/test_analyze_many.py \
     python/tests/test_color.py
@@ -56,15 +61,13 @@ python_tests_under() {
 # The same for the Node.js addon: a copy of the package with the sanitizer build's addon, its
 # tests run by the uninstrumented node with the runtimes preloaded.
 node_tests_under() {
-  local dir="$1" runtimes="$2" preload="" runtime package; shift 2
+  local dir="$1" preload package="$1/node-package"; preload="$(sanitizer_preload $2)"; shift 2
   echo "== node: the addon built in $dir, under its sanitizer"
-  for runtime in $runtimes; do preload="$preload $(c++ -print-file-name="$runtime")"; done
-  package="$dir/node-package"
   rm -rf "$package" && mkdir -p "$package/build/Release"
   cp -r node/index.js node/index.d.ts node/package.json node/test "$package/"
   ln -s "$PWD/node/node_modules" "$package/node_modules"
   cp "$dir/node/zvuiutil.node" "$package/build/Release/"
-  env "$@" LD_PRELOAD="${preload# }" ZVUI_REPOSITORY="$PWD" ZVUI_TOOL="$PWD/build/tools/zvui/zvui" \
+  env "$@" LD_PRELOAD="$preload" ZVUI_REPOSITORY="$PWD" ZVUI_TOOL="$PWD/build/tools/zvui/zvui" \
     node --test "$package/test/records.test.js" "$package/test/errors.test.js" \
     "$package/test/eventloop.test.js"
 }
