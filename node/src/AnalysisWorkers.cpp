@@ -53,12 +53,13 @@ void AnalyzeWorker::OnOK() {
 AnalyzeManyWorker::AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources, unsigned jobs,
                                      const RecordOptions& options)
     : PromiseWorker(env, "zvuiutil.analyzeMany"), sources_(std::move(sources)), jobs_(jobs),
-      options_(options), reports_(sources_.size()), json_(sources_.size()) {}
+      options_(options), json_(sources_.size()), codes_(sources_.size()) {}
 
 void AnalyzeManyWorker::Execute() {
     runInParallel(sources_.size(), jobs_, [this](size_t index) {
-        reports_[index] = analyzeSource(sources_[index], options_);
-        json_[index] = jsonLine(reports_[index]);
+        const zvui::ImageReport report = analyzeSource(sources_[index], options_);
+        json_[index] = jsonLine(report);
+        if (!report.ok()) codes_[index] = errorCode(report);
     });
 }
 
@@ -69,8 +70,7 @@ void AnalyzeManyWorker::OnOK() {
     for (size_t i = 0; i < json_.size(); ++i) {
         const auto index = static_cast<uint32_t>(i);
         lines.Set(index, Napi::String::New(env, json_[i]));
-        codes.Set(index, reports_[i].ok() ? env.Undefined()
-                                          : Napi::String::New(env, errorCode(reports_[i])));
+        codes.Set(index, codes_[i] ? Napi::String::New(env, codes_[i]) : env.Undefined());
     }
     Napi::Array result = Napi::Array::New(env, 2);
     result.Set(0u, lines);

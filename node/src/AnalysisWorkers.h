@@ -49,8 +49,8 @@ private:
     std::vector<Source> sources_;
     unsigned jobs_;
     RecordOptions options_;
-    std::vector<zvui::ImageReport> reports_;
-    std::vector<std::string> json_;
+    std::vector<std::string> json_;  // each source's JSON line
+    std::vector<const char*> codes_; // each failed one's errorCode, else null
 };
 
 } // namespace zvuinode
