@@ -4,6 +4,7 @@
 #include "Gallery.h"
 #include "ImageAnalysis.h"
 #include "InMemoryAnalysis.h"
+#include "ReplaceFile.h"
 #include "Report.h"
 #include "Runner.h"
 
@@ -320,11 +321,14 @@ int main(int argc, char** argv) {
     const std::string html = zvui::galleryHTML(reports, ZVUI_VERSION);
     const std::string shownOutput =
         toStandardOutput ? "standard output" : zvui::escapeControlCharacters(output);
-    FILE* file = toStandardOutput ? stdout : std::fopen(output.c_str(), "wb");
-    bool written = file && writeAll(file, html);
-    if (file && (toStandardOutput ? std::fflush(file) : std::fclose(file)) != 0) written = false;
-    if (!written) {
-        std::fprintf(stderr, "zvui: %s: %s\n", shownOutput.c_str(), std::strerror(errno));
+    std::string writeError;
+    if (toStandardOutput) {
+        if (!writeAll(stdout, html) || std::fflush(stdout) != 0) writeError = std::strerror(errno);
+    } else {
+        writeError = zvui::replaceFile(output, html);
+    }
+    if (!writeError.empty()) {
+        std::fprintf(stderr, "zvui: %s: %s\n", shownOutput.c_str(), writeError.c_str());
         return kExitFailed;
     }
     if (!galleryOptions.quiet) {

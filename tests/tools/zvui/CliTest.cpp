@@ -576,6 +576,33 @@ TEST_F(CliTest, GalleryOutputIsCheckedBeforeAnalysingAndDashIsStandardOutput) {
     EXPECT_FALSE(fs::exists("-"));
 }
 
+// A page that cannot be written whole (here: a file size limit, as a full disk) leaves the
+// previous page as it was and no other file; a page written replaces the old one with the
+// permissions of a new file.
+TEST_F(CliTest, GalleryReplacesThePageWholeOrNotAtAll) {
+    const std::string page = write("gallery.html", "<p>the previous page</p>");
+    const std::string art = kSamples + "/storm.jpg";
+    const auto full = test::runProcess({ZVUI_TOOL_PATH, "gallery", art, "-o", page}, 120, 4096);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "zvui: " + page + ": File too large\n");
+    EXPECT_EQ(readFile(page), "<p>the previous page</p>");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"gallery.html"});
+
+    ASSERT_EQ(::chmod(page.c_str(), 0600), 0);
+    const mode_t mask = ::umask(027);
+    const auto written = zvui({"gallery", art, "-o", page, "--quiet"});
+    ::umask(mask);
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(readFile(page).rfind("<!DOCTYPE html>", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 // The gallery of the samples fits a phone's width in one column and a desktop's in several,
 // without sideways scrolling.
 TEST_F(CliTest, GalleryFitsEveryScreenWidth) {

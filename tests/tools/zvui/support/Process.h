@@ -15,8 +15,11 @@ struct ProcessResult {
 };
 
 // Runs argv[0] (looked up on PATH) with the arguments, stdin from /dev/null, collecting stdout
-// and stderr; kills it after `timeoutSeconds`.
-ProcessResult runProcess(const std::vector<std::string>& argv, int timeoutSeconds = 60);
+// and stderr; kills it after `timeoutSeconds`. A `fileSizeLimit` above 0 caps the size of the
+// files it writes (RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write past it fails with EFBIG
+// as on a full disk).
+ProcessResult runProcess(const std::vector<std::string>& argv, int timeoutSeconds = 60,
+                         uint64_t fileSizeLimit = 0);
 
 // The browser to render with: $ZVUI_CHROMIUM, else chromium or chromium-browser on PATH; empty
 // when none is found.
