@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -143,12 +144,30 @@ std::string base64Encode(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::string thumbnailDataURI(const Thumbnail& thumbnail) {
-    if (!isConsistent(thumbnail)) return {};
-    bool opaque = true;
-    for (size_t i = 3; i < thumbnail.rgba.size() && opaque; i += 4)
-        opaque = thumbnail.rgba[i] == 255;
-    if (opaque) {
+Thumbnail enlargedThumbnail(const Thumbnail& thumbnail) {
+    const uint32_t side = std::max(thumbnail.width, thumbnail.height);
+    if (!isConsistent(thumbnail) || side >= kSmallThumbnailSide) return thumbnail;
+    const uint32_t factor = kShownThumbnailSide / side;
+    Thumbnail enlarged{thumbnail.width * factor, thumbnail.height * factor, {}};
+    enlarged.rgba.reserve(size_t{enlarged.width} * enlarged.height * 4);
+    for (uint32_t y = 0; y < enlarged.height; ++y) {
+        const uint8_t* row = thumbnail.rgba.data() + size_t{y / factor} * thumbnail.width * 4;
+        for (uint32_t x = 0; x < enlarged.width; ++x) {
+            const uint8_t* pixel = row + size_t{x / factor} * 4;
+            enlarged.rgba.insert(enlarged.rgba.end(), pixel, pixel + 4);
+        }
+    }
+    return enlarged;
+}
+
+std::string thumbnailDataURI(const Thumbnail& original) {
+    if (!isConsistent(original)) return {};
+    const Thumbnail thumbnail = enlargedThumbnail(original);
+    // PNG keeps transparency and enlarged blocks exact; an opaque picture is smaller as JPEG.
+    bool asJPEG = thumbnail.width == original.width;
+    for (size_t i = 3; i < thumbnail.rgba.size() && asJPEG; i += 4)
+        asJPEG = thumbnail.rgba[i] == 255;
+    if (asJPEG) {
         const std::vector<uint8_t> jpeg = encodeJPEG(thumbnail);
         if (!jpeg.empty()) return "data:image/jpeg;base64," + base64Encode(jpeg);
     }

@@ -18,8 +18,20 @@ std::vector<uint8_t> encodeJPEG(const Thumbnail& thumbnail);
 // Standard base64 with padding.
 std::string base64Encode(const std::vector<uint8_t>& bytes);
 
-// "data:image/jpeg;base64,..." for an opaque thumbnail, "data:image/png;base64,..." for one with
-// transparency, or empty.
+// The side of the square in which the gallery shows a thumbnail, in CSS pixels.
+inline constexpr uint32_t kShownThumbnailSide = 240;
+
+// The longer side under which a thumbnail is enlarged for showing.
+inline constexpr uint32_t kSmallThumbnailSide = 64;
+
+// A thumbnail whose longer side is under kSmallThumbnailSide enlarged by the largest whole
+// factor that keeps it within kShownThumbnailSide, each pixel repeated (nearest neighbour), so
+// that it shows as sharp blocks rather than a dot; any other as it is.
+Thumbnail enlargedThumbnail(const Thumbnail& thumbnail);
+
+// The thumbnail, enlarged when small (enlargedThumbnail), as "data:image/jpeg;base64,..." when
+// opaque and not enlarged, else as "data:image/png;base64,..." (transparency and sharp blocks
+// kept); empty for an empty or inconsistent thumbnail.
 std::string thumbnailDataURI(const Thumbnail& thumbnail);
 
 } // namespace zvui
