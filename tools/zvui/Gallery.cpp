@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "AccessibleColors.h"
 #include "Thumbnail.h"
 
 #include <cctype>
@@ -67,6 +68,12 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
   text-overflow: ellipsis; }
 .swatch .value { font: 600 12px/1.4 "DejaVu Sans Mono", "Liberation Mono", monospace; }
 .swatch .ratio { font-weight: 400; color: #5c5c60; }
+.accessible { border-top: 1px dashed rgba(0,0,0,.25); background: #f6f6f3; }
+.accessible h3 { margin: 0; padding: 14px 20px 0; font-size: 12px; font-weight: 700;
+  letter-spacing: .06em; text-transform: uppercase; color: #3c3c40; }
+.accessible h3 span { font-weight: 400; letter-spacing: 0; text-transform: none; color: #5c5c60; }
+.accessible .swatches { border-top: none; padding-top: 10px; }
+.swatch .same { font-weight: 400; color: #5c5c60; }
 .failed .hero { background: repeating-linear-gradient(135deg, #f3f1ee 0 14px, #ebe8e4 14px 28px); }
 .failed .title { color: #1d1d1f; text-shadow: none; font-size: 22px; }
 .failed .subtitle { color: #b3261e; text-shadow: none; }
@@ -77,6 +84,7 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
   main { padding: 12px 12px 32px; gap: 18px; }
   .hero { flex-direction: column; height: auto; }
   .art { width: 100%; height: 240px; }
+  .accessible h3 { padding: 12px 16px 0; }
   .panel { padding: 4px 20px 22px; }
   .title { font-size: 24px; }
   .swatches { grid-template-columns: repeat(2, 1fr); padding: 14px 16px 16px; }
@@ -125,6 +133,33 @@ std::string ratioWithLevel(double ratio) {
     const std::string level = accessibilityLevel(ratio);
     return formatContrast(ratio) + " <span class=\"level" + (level == "fail" ? " fail" : "") +
            "\">" + level + "</span>";
+}
+
+// The text colours made to reach the report's minimum contrast, as a second, marked row of
+// swatches with the contrast and level each reaches as a page shows it.
+void appendAccessibleColors(std::string& html, const ImageReport& report) {
+    char heading[96];
+    std::snprintf(heading, sizeof heading,
+                  "<h3>Accessible colours <span>made to reach %g:1</span></h3>\n",
+                  report.minContrast);
+    html += "<section class=\"accessible\">\n";
+    html += heading;
+    html += "<div class=\"swatches\">\n";
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        if (!isTextColor(field.color)) continue;
+        const TRColor& color = report.colors.*field.color;
+        const TRColor accessible =
+            accessibleTextColor(color, report.colors.backgroundColor, report.minContrast);
+        const std::string hex = hexString(accessible);
+        html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
+                "\"></i></span><span class=\"text\"><span class=\"name\">" +
+                swatchLabel(field.name) + "</span><span class=\"value\">" + hex +
+                " <span class=\"ratio\">" +
+                ratioWithLevel(pageContrast(accessible, report.colors.backgroundColor)) + "</span>";
+        if (hex == hexString(color)) html += " <span class=\"same\">unchanged</span>";
+        html += "</span></span></div>\n";
+    }
+    html += "</div>\n</section>\n";
 }
 
 void appendFailedCard(std::string& html, const ImageReport& report) {
@@ -201,7 +236,9 @@ void appendCard(std::string& html, const ImageReport& report) {
         }
         html += "</span></span></div>\n";
     }
-    html += "</div>\n</article>\n";
+    html += "</div>\n";
+    if (report.minContrast > 0) appendAccessibleColors(html, report);
+    html += "</article>\n";
 }
 
 } // namespace

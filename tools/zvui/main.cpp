@@ -245,6 +245,12 @@ int main(int argc, char** argv) {
     gallery->add_option("-o,--output", output, "The HTML file to write; - for standard output")
         ->required()
         ->type_name("FILE.html");
+    double galleryMinContrast = 0;
+    gallery
+        ->add_option("--min-contrast", galleryMinContrast,
+                     "Also show each text colour made to reach this contrast ratio against the "
+                     "background as a page shows them, e.g. 4.5")
+        ->check(CLI::Range(1.0, 21.0));
 
     app.failure_message(usageMessage);
     if (argc > 1 && argv[1][0] != '-' &&
@@ -312,6 +318,7 @@ int main(int argc, char** argv) {
     const std::vector<zvui::InputItem> items = zvui::discoverInputs(galleryOptions.paths);
     const size_t failures =
         analyzeAll(items, galleryOptions, true, [&](size_t, zvui::ImageReport&& report) {
+            report.minContrast = galleryMinContrast;
             reports.push_back(std::move(report));
         });
     if (stoppedStatus() != 0) {

@@ -521,6 +521,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
          "zvui analyze --help"},
         {{"analyze", "--bogus", kSamples}, "", "zvui analyze --help"},
         {{"gallery", kSamples}, "--output is required", "zvui gallery --help"},
+        {{"gallery", "--min-contrast", "0.5", kSamples, "-o", "-"},
+         "--min-contrast: Value 0.5 not in range 1.000000 to 21.000000",
+         "zvui gallery --help"},
     };
     for (const Usage& u : usage) {
         const auto result = zvui(u.args);
@@ -574,6 +577,24 @@ TEST_F(CliTest, GalleryOutputIsCheckedBeforeAnalysingAndDashIsStandardOutput) {
     EXPECT_NE(result.out.find("storm.jpg"), std::string::npos);
     EXPECT_EQ(result.err, "zvui: wrote standard output (1 images, 0 not analysed)\n");
     EXPECT_FALSE(fs::exists("-"));
+}
+
+// With --min-contrast the page shows, beside the engine's colours, the accessible colours of the
+// record that analyze gives with the same ratio.
+TEST_F(CliTest, GalleryShowsTheAccessibleColoursOfTheRecord) {
+    const std::string art = kSamples + "/emblem-icon.png";
+    const auto page = zvui({"gallery", art, "--min-contrast", "7", "-o", "-", "--quiet"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    const auto record = zvui({"analyze", art, "--min-contrast", "7"});
+    ASSERT_EQ(record.status, 0) << record.err;
+    const size_t row = page.out.find("<h3>Accessible colours <span>made to reach 7:1</span></h3>");
+    ASSERT_NE(row, std::string::npos);
+    for (const auto& [name, color] : json::parse(record.out)["accessibleColors"].items()) {
+        EXPECT_NE(
+            page.out.find("<span class=\"value\">" + color["hex"].get<std::string>() + " ", row),
+            std::string::npos)
+            << name;
+    }
 }
 
 // A page that cannot be written whole (here: a file size limit, as a full disk) leaves the

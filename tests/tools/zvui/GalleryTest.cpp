@@ -1,5 +1,7 @@
 #include "Gallery.h"
 
+#include "AccessibleColors.h"
+
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 namespace zvui {
 namespace {
@@ -155,6 +158,48 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
               std::string::npos);
     // The artwork's alternative text is its name.
     EXPECT_NE(html.find("<img alt=\"art-1\" src="), std::string::npos);
+}
+
+// With a minimum contrast, a marked second row gives each text colour made to reach it, with
+// the contrast and level it reaches as a page shows it; without, there is no such row.
+TEST(GalleryTest, AccessibleColoursFollowTheEngineColoursWhenAsked) {
+    ImageReport report = cardReport(1);
+    EXPECT_EQ(galleryHTML({report}, "1.0").find("class=\"accessible\""), std::string::npos);
+    report.minContrast = 7;
+    const std::string html = galleryHTML({report}, "1.0");
+    const size_t row = html.find("<section class=\"accessible\">\n<h3>Accessible colours "
+                                 "<span>made to reach 7:1</span></h3>\n<div class=\"swatches\">\n");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_GT(row, html.find("<div class=\"swatches\">"));
+    const nlohmann::ordered_json record = reportToJson(report);
+    const std::tuple<TRColor AnalyzedImageColors::*, const char*, const char*> textColors[] = {
+        {&AnalyzedImageColors::textPrimaryColor, "textPrimaryColor", "primary"},
+        {&AnalyzedImageColors::textSecondaryColor, "textSecondaryColor", "secondary"},
+        {&AnalyzedImageColors::textPrimaryAlternateColor, "textPrimaryAlternateColor",
+         "primary alternate"},
+        {&AnalyzedImageColors::textSecondaryAlternateColor, "textSecondaryAlternateColor",
+         "secondary alternate"},
+    };
+    size_t at = row;
+    for (const auto& [color, name, label] : textColors) {
+        const std::string hex = record["accessibleColors"][name]["hex"];
+        const double ratio = pageContrast(
+            accessibleTextColor(report.colors.*color, report.colors.backgroundColor, 7),
+            report.colors.backgroundColor);
+        SCOPED_TRACE(name);
+        EXPECT_GE(ratio, 7.0);
+        const bool same = hex == hexString(report.colors.*color);
+        at = html.find("<i style=\"background:" + hex +
+                           "\"></i></span><span class=\"text\">"
+                           "<span class=\"name\">" +
+                           label + "</span><span class=\"value\">" + hex +
+                           " <span class=\"ratio\">" + ratioString(ratio) +
+                           " <span class=\"level\">AAA</span></span>" +
+                           (same ? " <span class=\"same\">unchanged</span>" : "") + "</span>",
+                       at);
+        EXPECT_NE(at, std::string::npos);
+    }
+    EXPECT_LT(at, html.find("</section>", row));
 }
 
 TEST(GalleryTest, PageIsSelfContained) {
