@@ -20,9 +20,9 @@ header.page h1 { margin: 0; font-size: 26px; font-weight: 700; letter-spacing: -
 header.page p { margin: 6px 0 0; color: #5c5c60; font-size: 14px; }
 main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 560px), 1fr));
   gap: 28px; padding: 20px 40px 48px; }
-.card { border-radius: 14px; overflow: hidden; background: #fff;
-  box-shadow: 0 1px 2px rgba(0,0,0,.08), 0 8px 24px rgba(0,0,0,.10); }
-.hero { display: flex; height: 280px; background: var(--bg); }
+.card { display: flex; flex-direction: column; border-radius: 14px; overflow: hidden;
+  background: #fff; box-shadow: 0 1px 2px rgba(0,0,0,.08), 0 8px 24px rgba(0,0,0,.10); }
+.hero { display: flex; min-height: 280px; background: var(--bg); }
 .art { flex: none; width: 280px; height: 280px; display: flex; align-items: center;
   justify-content: center; padding: 20px; }
 .art img { display: block; max-width: 100%; max-height: 100%; border-radius: 6px;
@@ -64,11 +64,10 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
 .chip i { position: absolute; inset: 0; border-radius: 8px; box-shadow: inset 0 0 0 1px rgba(0,0,0,.2); }
 .swatch .text { min-width: 0; }
 .swatch .name, .swatch .value { display: block; }
-.swatch .name { font-size: 11px; color: #5c5c60; white-space: nowrap; overflow: hidden;
-  text-overflow: ellipsis; }
+.swatch .name { font-size: 11px; line-height: 1.3; color: #5c5c60; overflow-wrap: anywhere; }
 .swatch .value { font: 600 12px/1.4 "DejaVu Sans Mono", "Liberation Mono", monospace; }
 .swatch .ratio { font-weight: 400; color: #5c5c60; }
-.accessible { border-top: 1px dashed rgba(0,0,0,.25); background: #f6f6f3; }
+.accessible { flex: 1; border-top: 1px dashed rgba(0,0,0,.25); background: #f6f6f3; }
 .accessible h3 { margin: 0; padding: 14px 20px 0; font-size: 12px; font-weight: 700;
   letter-spacing: .06em; text-transform: uppercase; color: #3c3c40; }
 .accessible h3 span { font-weight: 400; letter-spacing: 0; text-transform: none; color: #5c5c60; }
@@ -82,7 +81,7 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
 @media (max-width: 640px) {
   header.page { padding: 20px 16px 4px; }
   main { padding: 12px 12px 32px; gap: 18px; }
-  .hero { flex-direction: column; height: auto; }
+  .hero { flex-direction: column; }
   .art { width: 100%; height: 240px; }
   .accessible h3 { padding: 12px 16px 0; }
   .panel { padding: 4px 20px 22px; }

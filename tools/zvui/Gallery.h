@@ -19,7 +19,7 @@ std::string escapeHTML(std::string_view text);
 // red). With a minimum contrast, a second, marked row gives the text colours made to reach it
 // (accessibleTextColor) with the contrast and level each reaches. A failed report gets a card
 // that gives the reason. The cards fill the width in columns of at least 560 pixels, one on a
-// phone, the card stacked on narrow screens.
+// phone, the card stacked on narrow screens; a panel grows with its text.
 std::string galleryHTML(const std::vector<ImageReport>& reports, std::string_view version);
 
 } // namespace zvui

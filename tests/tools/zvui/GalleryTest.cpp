@@ -270,5 +270,88 @@ TEST(GalleryTest, RendersEachCardInItsBackgroundColourInChromium) {
     }
 }
 
+// A script run at the end of the page that writes into the body what it finds in each card:
+// pairs of text boxes (or the artwork) that overlap, boxes that stick out of their card, and
+// texts cut short (wider than their box), each card laid out as it is when scrolled to.
+constexpr std::string_view kLayoutProbe = R"JS(<script>
+const boxes = '.art, .kicker, .title, .subtitle, .contrast, .lines li > span, .actions .button,'
+  + ' .palette, .swatch .chip, .swatch .name, .swatch .value, .accessible h3';
+const overlaps = [], outside = [], cut = [];
+document.querySelectorAll('.card').forEach((card, n) => {
+  card.style.contentVisibility = 'visible'; // laid out as on the screen
+  const c = card.getBoundingClientRect();
+  const elements = [...card.querySelectorAll(boxes)];
+  const rects = elements.map(e => e.getBoundingClientRect());
+  const name = e => n + ':' + (e.className || e.tagName.toLowerCase());
+  elements.forEach((e, i) => {
+    const r = rects[i];
+    if (r.left < c.left - 0.5 || r.right > c.right + 0.5 || r.top < c.top - 0.5 ||
+        r.bottom > c.bottom + 0.5) outside.push(name(e));
+    if (e.scrollWidth > e.clientWidth + 0.5)
+      cut.push(name(e) + ' ' + e.textContent);
+    for (let j = i + 1; j < elements.length; ++j) {
+      const f = elements[j], s = rects[j];
+      if (e.contains(f) || f.contains(e)) continue;
+      const w = Math.min(r.right, s.right) - Math.max(r.left, s.left);
+      const h = Math.min(r.bottom, s.bottom) - Math.max(r.top, s.top);
+      if (w > 0.5 && h > 0.5) overlaps.push(name(e) + '/' + name(f));
+    }
+  });
+});
+document.body.dataset.cards = document.querySelectorAll('.card').length;
+document.body.dataset.overlaps = overlaps.join(' | ') || 'none';
+document.body.dataset.outside = outside.join(' | ') || 'none';
+document.body.dataset.cut = cut.join(' | ') || 'none';
+</script>)JS";
+
+std::string bodyAttribute(const std::string& dom, const std::string& name) {
+    const std::string key = name + "=\"";
+    const size_t at = dom.find(key);
+    if (at == std::string::npos) return "missing";
+    const size_t start = at + key.size();
+    return dom.substr(start, dom.find('"', start) - start);
+}
+
+// Cards with long and short names, paths and accessible colours, on a phone, a desktop and a
+// wide screen: no two text boxes of a card overlap, none leaves its card, none is cut short.
+TEST(GalleryTest, NoTextOfACardOverlapsAnotherOrIsCutInChromium) {
+    const std::string chromium = test::findChromium();
+    ASSERT_FALSE(chromium.empty())
+        << "Chromium not found: install the Debian package chromium (scripts/install-deps.sh) or "
+           "set ZVUI_CHROMIUM to the browser";
+    const std::string names[] = {
+        "covers/a-remarkably-long-artwork-title-that-wraps-onto-several-lines-on-a-desktop.jpg",
+        "x.png",
+        "covers/2026/winter/Unbrokenartworktitlewithoutanyspaceorhyphenatalltospeakof.webp",
+        "b.jpg",
+    };
+    std::vector<ImageReport> reports;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        ImageReport report = cardReport(i % std::size(kCards));
+        report.file = names[i];
+        report.minContrast = i % 2 == 0 ? 7 : 0;
+        reports.push_back(report);
+    }
+    ImageReport failed;
+    failed.file = names[0];
+    failed.error = "not a PNG, JPEG, WebP, GIF or AVIF image";
+    reports.push_back(failed);
+    std::string html = galleryHTML(reports, "test");
+    html.insert(html.rfind("</body>"), kLayoutProbe);
+    const std::string dir = test::makeTempDir();
+    const std::string page = dir + "/gallery.html";
+    std::ofstream(page) << html;
+    for (const int width : {360, 390, 1400, 2560}) {
+        SCOPED_TRACE(width);
+        std::string dom;
+        ASSERT_EQ(test::renderDOM(chromium, page, width, 900, dom), "");
+        EXPECT_EQ(bodyAttribute(dom, "data-cards"), std::to_string(reports.size()));
+        EXPECT_EQ(bodyAttribute(dom, "data-overlaps"), "none");
+        EXPECT_EQ(bodyAttribute(dom, "data-outside"), "none");
+        EXPECT_EQ(bodyAttribute(dom, "data-cut"), "none");
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 } // namespace zvui
