@@ -26,7 +26,7 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
 .art { flex: none; width: 280px; height: 280px; display: flex; align-items: center;
   justify-content: center; padding: 20px; }
 .art img { display: block; max-width: 100%; max-height: 100%; border-radius: 6px;
-  box-shadow: 0 6px 18px var(--ps); }
+  box-shadow: 0 0 0 1px rgba(0,0,0,.28), 0 0 0 2px rgba(255,255,255,.3), 0 6px 18px var(--ps); }
 .panel { flex: 1; min-width: 0; padding: 30px 28px 24px 8px; display: flex;
   flex-direction: column; }
 .kicker { margin: 0 0 8px; font-size: 12px; font-weight: 700; letter-spacing: .12em;

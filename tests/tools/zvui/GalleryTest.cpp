@@ -353,5 +353,49 @@ TEST(GalleryTest, NoTextOfACardOverlapsAnotherOrIsCutInChromium) {
     std::filesystem::remove_all(dir);
 }
 
+// Black art on a black panel and white art on a white one still show their outline: with all
+// but the artwork hidden and the page in the panel's colour, a ring of other pixels is left
+// around the 200 x 150 artwork.
+TEST(GalleryTest, ArtworkIsOutlinedOnAPanelOfItsOwnColourInChromium) {
+    const std::string chromium = test::findChromium();
+    ASSERT_FALSE(chromium.empty())
+        << "Chromium not found: install the Debian package chromium (scripts/install-deps.sh) or "
+           "set ZVUI_CHROMIUM to the browser";
+    const std::string dir = test::makeTempDir();
+    for (const uint32_t rgb : {0x000000u, 0xFFFFFFu}) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06X", rgb);
+        SCOPED_TRACE(hex);
+        ImageReport report = cardReport(0);
+        for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
+            report.colors.*field.color = fromRGB(rgb);
+        report.thumbnail = solidThumbnail(200, 150, rgb);
+        std::string html = galleryHTML({report}, "test");
+        html.insert(html.find("</style>"),
+                    std::string("header, .panel, .palette, .swatches { visibility: hidden; }\n"
+                                "body, .card { background: ") +
+                        hex + " !important; box-shadow: none !important; }\n");
+        const std::string page = dir + "/gallery.html";
+        const std::string shot = dir + "/shot.png";
+        std::ofstream(page) << html;
+        ASSERT_EQ(test::renderScreenshot(chromium, page, shot, 1400, 600), "");
+        test::RGBAImage image;
+        ASSERT_TRUE(test::decodePNGFile(shot, image));
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+            bool differs = false;
+            for (int c = 0; c < 3; ++c) {
+                const int d = image.rgba[i + c] - static_cast<int>((rgb >> (16 - 8 * c)) & 255);
+                differs = differs || d > 24 || d < -24;
+            }
+            differing += differs ? 1 : 0;
+        }
+        // At least the four sides less their rounded corners (6 pixels), at most a few rings.
+        EXPECT_GE(differing, 2u * (200 + 150) - 8 * 6);
+        EXPECT_LE(differing, 4u * 2 * (200 + 150));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 } // namespace zvui
