@@ -21,7 +21,8 @@ header.page p { margin: 6px 0 0; color: #5c5c60; font-size: 14px; }
 main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 560px), 1fr));
   gap: 28px; padding: 20px 40px 48px; }
 .card { display: flex; flex-direction: column; border-radius: 14px; overflow: hidden;
-  background: #fff; box-shadow: 0 1px 2px rgba(0,0,0,.08), 0 8px 24px rgba(0,0,0,.10); }
+  background: #fff; box-shadow: 0 1px 2px rgba(0,0,0,.08), 0 8px 24px rgba(0,0,0,.10);
+  content-visibility: auto; contain-intrinsic-size: auto 480px; }
 .hero { display: flex; min-height: 280px; background: var(--bg); }
 .art { flex: none; width: 280px; height: 280px; display: flex; align-items: center;
   justify-content: center; padding: 20px; }
@@ -186,7 +187,8 @@ void appendCard(std::string& html, const ImageReport& report) {
     const std::string uri =
         report.thumbnailURI.empty() ? thumbnailDataURI(report.thumbnail) : report.thumbnailURI;
     if (!uri.empty()) {
-        html += "<img alt=\"" + escapeHTML(baseName(report.file)) + "\" src=\"" + uri + "\">";
+        html += "<img alt=\"" + escapeHTML(baseName(report.file)) +
+                "\" loading=\"lazy\" decoding=\"async\" src=\"" + uri + "\">";
     }
     html += "</div>\n<div class=\"panel\">\n<p class=\"kicker\">";
     html += std::to_string(report.width) + " &#xD7; " + std::to_string(report.height);

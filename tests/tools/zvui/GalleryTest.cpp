@@ -156,8 +156,12 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
                         "<span style=\"flex-grow:0.250000;background:#F4D35E\" "
                         "title=\"#F4D35E 25.0%\"></span></div>"),
               std::string::npos);
-    // The artwork's alternative text is its name.
-    EXPECT_NE(html.find("<img alt=\"art-1\" src="), std::string::npos);
+    // The artwork's alternative text is its name; it loads lazily and decodes off the main
+    // thread, and a card off the screen is laid out only when scrolled to.
+    EXPECT_NE(html.find("<img alt=\"art-1\" loading=\"lazy\" decoding=\"async\" src=\"data:"),
+              std::string::npos);
+    EXPECT_NE(html.find("content-visibility: auto; contain-intrinsic-size: auto 480px;"),
+              std::string::npos);
 }
 
 // With a minimum contrast, a marked second row gives each text colour made to reach it, with
