@@ -181,13 +181,15 @@ size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions
 }
 
 // Why the gallery cannot be written to `path`, or empty: checked before any image is analysed.
+// The page is made beside the file and renamed over it, so its folder must be writable too.
 std::string unwritableReason(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return "is a folder";
-        return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+        if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
     }
-    if (errno != ENOENT) return std::strerror(errno);
     const std::string parent = std::filesystem::path(path).parent_path().string();
     const std::string folder = parent.empty() ? "." : parent;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

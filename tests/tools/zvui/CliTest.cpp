@@ -579,6 +579,26 @@ TEST_F(CliTest, GalleryOutputIsCheckedBeforeAnalysingAndDashIsStandardOutput) {
     EXPECT_FALSE(fs::exists("-"));
 }
 
+// The page is renamed over the old one, so a writable page in a folder that cannot be written
+// is refused before analysing, as a new page there is.
+TEST_F(CliTest, GalleryInAFolderThatCannotBeWrittenIsRefusedAtOnce) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes to any folder";
+    const std::string bad = write("bad.png", "not an image");
+    const std::string folder = dir_ + "/read-only";
+    fs::create_directory(folder);
+    const std::string page = folder + "/gallery.html";
+    std::ofstream(page) << "<p>the previous page</p>";
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    for (const std::string& output : {page, folder + "/new.html"}) {
+        const auto result = zvui({"gallery", bad, "-o", output});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "zvui: " + output + ": its folder cannot be written: Permission denied\n");
+    }
+    EXPECT_EQ(readFile(page), "<p>the previous page</p>");
+    ::chmod(folder.c_str(), 0755);
+}
+
 // With --min-contrast the page shows, beside the engine's colours, the accessible colours of the
 // record that analyze gives with the same ratio.
 TEST_F(CliTest, GalleryShowsTheAccessibleColoursOfTheRecord) {
