@@ -609,7 +609,9 @@ TEST_F(CliTest, GalleryShowsTheAccessibleColoursOfTheRecord) {
     ASSERT_EQ(record.status, 0) << record.err;
     const size_t row = page.out.find("<h3>Accessible colours <span>made to reach 7:1</span></h3>");
     ASSERT_NE(row, std::string::npos);
-    for (const auto& [name, color] : json::parse(record.out)["accessibleColors"].items()) {
+    const json accessible = json::parse(record.out)["accessibleColors"];
+    ASSERT_EQ(accessible.size(), 4u);
+    for (const auto& [name, color] : accessible.items()) {
         EXPECT_NE(
             page.out.find("<span class=\"value\">" + color["hex"].get<std::string>() + " ", row),
             std::string::npos)
