@@ -13,12 +13,43 @@ namespace {
 
 using DecoderHandle = std::unique_ptr<avifDecoder, void (*)(avifDecoder*)>;
 
-ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder) {
+uint64_t bigEndian(const uint8_t* bytes, size_t count) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether the file ends early: a top-level box header cut short, a box longer than what is left,
+// or no media data box (the image data, which writers put last) in the whole file.
+bool endsEarly(const uint8_t* data, size_t size) {
+    bool mediaData = false;
+    for (size_t at = 0; at < size;) {
+        const size_t left = size - at;
+        if (left < 8) return true;
+        uint64_t boxSize = bigEndian(data + at, 4);
+        size_t headerSize = 8;
+        if (std::memcmp(data + at + 4, "mdat", 4) == 0) mediaData = true;
+        if (boxSize == 0) break; // the box runs to the end
+        if (boxSize == 1) {
+            if (left < 16) return true;
+            boxSize = bigEndian(data + at + 8, 8);
+            headerSize = 16;
+        }
+        if (boxSize < headerSize) return false; // damaged, not cut
+        if (boxSize > left) return true;
+        at += size_t(boxSize);
+    }
+    return !mediaData;
+}
+
+ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, const uint8_t* data,
+                               size_t size) {
     if (status == AVIF_RESULT_OUT_OF_MEMORY) throw std::bad_alloc();
     ZVImageDecodeResult result;
     result.format = "avif";
     result.status = ZVImageDecodeStatus::corrupt;
-    if (status == AVIF_RESULT_TRUNCATED_DATA) {
+    if (status == AVIF_RESULT_TRUNCATED_DATA || endsEarly(data, size)) {
         result.message = "AVIF data is truncated";
         return result;
     }
@@ -69,7 +100,7 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
         result.format = "avif";
         return result;
     }
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
 
     ZVImageDecodeResult result;
     result.format = "avif";
@@ -78,7 +109,7 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     // The AV1 decoder refuses a frame whose own header claims more than the limit.
     decoder->imageSizeLimit = limit;
     status = avifDecoderNextImage(decoder); // the first image of a sequence
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
     image = decoder->image;
     const size_t width = image->width, height = image->height;
     if (!withinLimit(width, height, 4, options, "AVIF", result)) return result;
@@ -94,7 +125,7 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     rgb.pixels = pixels.data();
     rgb.rowBytes = static_cast<uint32_t>(width * 4);
     status = avifImageYUVToRGB(image, &rgb);
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
 
     result.orientation = orientationOf(*image);
     const bool opaque = premultiply(pixels, 3);

@@ -207,4 +207,17 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
     }
 }
 
+// A file cut anywhere past its brand, in a box header, in the metadata or in the image data, is
+// truncated; a cut in the first 12 bytes leaves no brand to recognise.
+TEST(ImageIOAVIF, EveryCutIsTruncated) {
+    AVIFFile file = fileOf(gradient(8, 8, true));
+    file.alpha = true;
+    const Bytes good = zvtest::writeAVIF(file);
+    for (size_t keep = 12; keep < good.size(); ++keep) {
+        const auto r = decode(Bytes(good.begin(), good.begin() + long(keep)));
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << keep;
+        EXPECT_EQ(r.message, "AVIF data is truncated") << keep;
+    }
+}
+
 } // namespace
