@@ -122,6 +122,10 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     rgb.depth = 8; // deeper samples are scaled
     rgb.format = AVIF_RGB_FORMAT_RGBA;
     rgb.alphaPremultiplied = AVIF_FALSE; // premultiplied below, as the other decoders do
+    // Bilinear chroma at every depth, by libavif's own conversion: libyuv's is off by up to two
+    // levels, and has only nearest-neighbour chroma for 12 bits.
+    rgb.chromaUpsampling = AVIF_CHROMA_UPSAMPLING_BEST_QUALITY;
+    rgb.avoidLibYUV = AVIF_TRUE;
     rgb.pixels = pixels.data();
     rgb.rowBytes = static_cast<uint32_t>(width * 4);
     status = avifImageYUVToRGB(image, &rgb);

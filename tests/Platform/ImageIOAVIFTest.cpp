@@ -5,9 +5,13 @@
 #include "support/StoredPixels.h"
 #include "support/TestProfiles.h"
 
+#include <avif/avif.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -217,6 +221,60 @@ TEST(ImageIOAVIF, EveryCutIsTruncated) {
         const auto r = decode(Bytes(good.begin(), good.begin() + long(keep)));
         EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << keep;
         EXPECT_EQ(r.message, "AVIF data is truncated") << keep;
+    }
+}
+
+// Straight RGBA pixels of libavif's own conversion of the file's first image to 16 bits with its
+// best chroma upsampling, rounded to 8 bits: the reference of the 8-bit decode.
+Bytes referenceDecode(const Bytes& bytes) {
+    const std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder(avifDecoderCreate(),
+                                                                       avifDecoderDestroy);
+    EXPECT_EQ(avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size()), AVIF_RESULT_OK);
+    EXPECT_EQ(avifDecoderParse(decoder.get()), AVIF_RESULT_OK);
+    EXPECT_EQ(avifDecoderNextImage(decoder.get()), AVIF_RESULT_OK);
+    const avifImage* image = decoder->image;
+    std::vector<uint16_t> deep(size_t(image->width) * image->height * 4);
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.depth = 16;
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.chromaUpsampling = AVIF_CHROMA_UPSAMPLING_BEST_QUALITY;
+    rgb.avoidLibYUV = AVIF_TRUE;
+    rgb.pixels = reinterpret_cast<uint8_t*>(deep.data());
+    rgb.rowBytes = image->width * 8;
+    EXPECT_EQ(avifImageYUVToRGB(image, &rgb), AVIF_RESULT_OK);
+    Bytes out;
+    for (uint16_t v : deep)
+        out.push_back(uint8_t((v * 255u + 32767u) / 65535u));
+    return out;
+}
+
+// Subsampled chroma is upsampled smoothly at every depth: within one level of the reference, on
+// colours that change every pixel.
+TEST(ImageIOAVIF, SubsampledChromaIsUpsampledSmoothly) {
+    Bytes stripes;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            stripes.insert(stripes.end(),
+                           {uint8_t((x * 97 + y * 13) % 256), uint8_t((x * 41 + y * 71) % 256),
+                            uint8_t((x * 29 + y * 53) % 256), 255});
+    for (int depth : {8, 10, 12}) {
+        for (int chroma : {422, 420}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(chroma));
+            AVIFFile file = fileOf(stripes, 16, 16);
+            file.depth = depth;
+            file.chroma = chroma;
+            const Bytes bytes = zvtest::writeAVIF(file);
+            const auto r = decode(bytes);
+            ASSERT_TRUE(r) << r.message;
+            const Bytes got = zvtest::storedPixels(r.image.get());
+            const Bytes want = referenceDecode(bytes);
+            ASSERT_EQ(got.size(), want.size());
+            int worst = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+            EXPECT_LE(worst, 1);
+        }
     }
 }
 
