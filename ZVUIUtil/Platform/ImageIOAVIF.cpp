@@ -1,3 +1,5 @@
+#include <ZVUIUtil/Platform/AV1SequenceHeader.h>
+#include <ZVUIUtil/Platform/ISOBoxes.h>
 #include <ZVUIUtil/Platform/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
@@ -7,41 +9,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace zvimageio {
 namespace {
 
 using DecoderHandle = std::unique_ptr<avifDecoder, void (*)(avifDecoder*)>;
-
-uint64_t bigEndian(const uint8_t* bytes, size_t count) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-// Whether the file ends early: a top-level box header cut short, a box longer than what is left,
-// or no media data box (the image data, which writers put last) in the whole file.
-bool endsEarly(const uint8_t* data, size_t size) {
-    bool mediaData = false;
-    for (size_t at = 0; at < size;) {
-        const size_t left = size - at;
-        if (left < 8) return true;
-        uint64_t boxSize = bigEndian(data + at, 4);
-        size_t headerSize = 8;
-        if (std::memcmp(data + at + 4, "mdat", 4) == 0) mediaData = true;
-        if (boxSize == 0) break; // the box runs to the end
-        if (boxSize == 1) {
-            if (left < 16) return true;
-            boxSize = bigEndian(data + at + 8, 8);
-            headerSize = 16;
-        }
-        if (boxSize < headerSize) return false; // damaged, not cut
-        if (boxSize > left) return true;
-        at += size_t(boxSize);
-    }
-    return !mediaData;
-}
 
 ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, const uint8_t* data,
                                size_t size) {
@@ -49,7 +22,7 @@ ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, co
     ZVImageDecodeResult result;
     result.format = "avif";
     result.status = ZVImageDecodeStatus::corrupt;
-    if (status == AVIF_RESULT_TRUNCATED_DATA || endsEarly(data, size)) {
+    if (status == AVIF_RESULT_TRUNCATED_DATA || isoFileEndsEarly(data, size)) {
         result.message = "AVIF data is truncated";
         return result;
     }
@@ -70,6 +43,18 @@ int orientationOf(const avifImage& image) {
     const size_t mirror =
         image.transformFlags & AVIF_TRANSFORM_IMIR ? 1 + (image.imir.mode & 1) : 0;
     return kOrientation[mirror][turns];
+}
+
+// The size of the coded frame of the first image, when the file is a coded image (not a grid of
+// them) whose sequence header gives it. libavif scales a frame to the size of its container.
+std::optional<AV1FrameSize> codedFrameSize(const avifDecoder& decoder, const uint8_t* data,
+                                           size_t size) {
+    avifExtent extent;
+    if (isoPrimaryItemType(data, size) == "grid" ||
+        avifDecoderNthImageMaxExtent(&decoder, 0, &extent) != AVIF_RESULT_OK ||
+        extent.offset > size || extent.size > size - extent.offset)
+        return std::nullopt;
+    return av1MaxFrameSize(data + extent.offset, extent.size);
 }
 
 } // namespace
@@ -105,7 +90,19 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     ZVImageDecodeResult result;
     result.format = "avif";
     const avifImage* image = decoder->image;
-    if (!withinLimit(image->width, image->height, 4, options, "AVIF", result)) return result;
+    const std::optional<AV1FrameSize> frame = codedFrameSize(*decoder, data, size);
+    const bool frameIsLarger =
+        frame && uint64_t(frame->width) * frame->height > uint64_t(image->width) * image->height;
+    if (!withinLimit(frameIsLarger ? frame->width : image->width,
+                     frameIsLarger ? frame->height : image->height, 4, options, "AVIF", result))
+        return result;
+    if (frame && (frame->width != image->width || frame->height != image->height)) {
+        result.status = ZVImageDecodeStatus::corrupt;
+        result.message = "AVIF data is corrupt: its image is " + std::to_string(frame->width) +
+                         " x " + std::to_string(frame->height) + " pixels, its container says " +
+                         std::to_string(image->width) + " x " + std::to_string(image->height);
+        return result;
+    }
     // The AV1 decoder refuses a frame whose own header claims more than the limit.
     decoder->imageSizeLimit = limit;
     status = avifDecoderNextImage(decoder); // the first image of a sequence

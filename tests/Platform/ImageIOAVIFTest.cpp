@@ -158,6 +158,21 @@ TEST(ImageIOAVIF, RotationAndMirrorAreTheOrientation) {
     }
 }
 
+// The cells of a grid make one image, though each is coded smaller than the whole.
+TEST(ImageIOAVIF, GridCellsMakeOneImage) {
+    AVIFFile file = fileOf(Bytes(64 * 64 * 4, 40), 64, 64);
+    file.lossless = true;
+    file.grid = true;
+    file.frames.push_back(Bytes(64 * 64 * 4, 200));
+    const auto r = decode(zvtest::writeAVIF(file));
+    ASSERT_TRUE(r) << r.message;
+    ASSERT_EQ(CGImageGetWidth(r.image.get()), 128u);
+    ASSERT_EQ(CGImageGetHeight(r.image.get()), 64u);
+    const Bytes got = zvtest::storedPixels(r.image.get());
+    EXPECT_EQ(got[0], 40);
+    EXPECT_EQ(got[(64 * 128 - 1) * 4], 200);
+}
+
 TEST(ImageIOAVIF, FirstImageOfASequence) {
     AVIFFile file = fileOf(gradient(8, 8, false));
     file.lossless = true;
@@ -170,7 +185,8 @@ TEST(ImageIOAVIF, FirstImageOfASequence) {
     EXPECT_EQ(zvtest::storedPixels(r.image.get()), gradient(8, 8, false));
 }
 
-// Sizes that the container claims, files that end early, and a brand that is only compatible.
+// Sizes that the container claims, the limit held to the larger of the container's and the coded
+// frame's, and files that end early.
 TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
     const Bytes good = zvtest::writeAVIF(fileOf(gradient(8, 8, false)));
     const auto withSize = [&](uint32_t width, uint32_t height) {
@@ -188,6 +204,7 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
         Bytes bytes;
         ZVImageDecodeStatus status;
         std::string message;
+        uint64_t maxPixels = kZVImageDefaultMaxPixels;
     };
     const Case cases[] = {
         {"16000 x 16000", withSize(16000, 16000), ZVImageDecodeStatus::tooLarge,
@@ -196,6 +213,14 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
          "AVIF image is over the limit of 100000000 pixels (Item ID [1] dimensions are too large "
          "[65535x65535])"},
         {"zero", withSize(0, 0), ZVImageDecodeStatus::corrupt, "AVIF data is corrupt: "},
+        {"smaller than the frame", withSize(4, 8), ZVImageDecodeStatus::corrupt,
+         "AVIF data is corrupt: its image is 8 x 8 pixels, its container says 4 x 8"},
+        {"larger than the frame", withSize(16, 16), ZVImageDecodeStatus::corrupt,
+         "AVIF data is corrupt: its image is 8 x 8 pixels, its container says 16 x 16"},
+        {"frame over the limit", withSize(4, 4), ZVImageDecodeStatus::tooLarge,
+         "AVIF image of 8 x 8 pixels is over the limit of 50 pixels", 50},
+        {"container over the limit", withSize(16, 16), ZVImageDecodeStatus::tooLarge,
+         "AVIF image of 16 x 16 pixels is over the limit of 100 pixels", 100},
         {"cut in the header", Bytes(good.begin(), good.begin() + 40), ZVImageDecodeStatus::corrupt,
          "AVIF data is truncated"},
         {"cut in the image", Bytes(good.begin(), good.end() - 10), ZVImageDecodeStatus::corrupt,
@@ -203,7 +228,9 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = decode(c.bytes);
+        ZVImageDecodeOptions options;
+        options.maxPixels = c.maxPixels;
+        const auto r = decode(c.bytes, options);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.message.substr(0, c.message.size()), c.message) << r.message;
         EXPECT_EQ(r.format, "avif");
