@@ -1,11 +1,11 @@
 #include <ZVUIUtil/Platform/AV1SequenceHeader.h>
 
-#include <algorithm>
+#include <optional>
 
 namespace zvimageio {
 namespace {
 
-constexpr unsigned kSequenceHeader = 1, kFrameHeader = 3, kFrame = 6;
+constexpr unsigned kSequenceHeader = 1;
 
 // Reads bits most significant first; reading past the end leaves `overrun` set and yields zeros.
 class BitReader {
@@ -87,23 +87,26 @@ std::optional<AV1FrameSize> parseSequenceHeader(const uint8_t* data, size_t size
 
 } // namespace
 
-std::optional<AV1FrameSize> av1MaxFrameSize(const uint8_t* sample, size_t size) {
+std::vector<AV1FrameSize> av1MaxFrameSizes(const uint8_t* samples, size_t size) {
+    std::vector<AV1FrameSize> sizes;
     for (size_t at = 0; at < size;) {
-        const uint8_t header = sample[at++];
+        const uint8_t header = samples[at++];
+        if (header & 0x80) break; // the forbidden bit: not an OBU
         const unsigned type = header >> 3 & 0xF;
         if (header & 0x04) ++at; // the extension byte
-        size_t length = size - std::min(at, size);
+        if (at > size) break;
+        size_t length = size - at;
         if (header & 0x02) {
-            const auto declared = readLeb128(sample, size, at);
-            if (!declared || at > size || *declared > size - at) return std::nullopt;
+            const auto declared = readLeb128(samples, size, at);
+            if (!declared || *declared > size - at) break;
             length = size_t(*declared);
         }
-        if (at > size) return std::nullopt;
-        if (type == kSequenceHeader) return parseSequenceHeader(sample + at, length);
-        if (type == kFrameHeader || type == kFrame) return std::nullopt;
+        if (type == kSequenceHeader)
+            if (const auto frame = parseSequenceHeader(samples + at, length))
+                sizes.push_back(*frame);
         at += length;
     }
-    return std::nullopt;
+    return sizes;
 }
 
 } // namespace zvimageio

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
+#include <vector>
 
 namespace zvimageio {
 namespace {
@@ -45,16 +45,15 @@ int orientationOf(const avifImage& image) {
     return kOrientation[mirror][turns];
 }
 
-// The size of the coded frame of the first image, when the file is a coded image (not a grid of
-// them) whose sequence header gives it. libavif scales a frame to the size of its container.
-std::optional<AV1FrameSize> codedFrameSize(const avifDecoder& decoder, const uint8_t* data,
-                                           size_t size) {
+// The frame sizes that the sequence headers of the first image's samples give: of its colour and
+// alpha, or of every cell of a grid.
+std::vector<AV1FrameSize> codedFrameSizes(const avifDecoder& decoder, const uint8_t* data,
+                                          size_t size) {
     avifExtent extent;
-    if (isoPrimaryItemType(data, size) == "grid" ||
-        avifDecoderNthImageMaxExtent(&decoder, 0, &extent) != AVIF_RESULT_OK ||
+    if (avifDecoderNthImageMaxExtent(&decoder, 0, &extent) != AVIF_RESULT_OK ||
         extent.offset > size || extent.size > size - extent.offset)
-        return std::nullopt;
-    return av1MaxFrameSize(data + extent.offset, extent.size);
+        return {};
+    return av1MaxFrameSizes(data + extent.offset, extent.size);
 }
 
 } // namespace
@@ -90,18 +89,23 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     ZVImageDecodeResult result;
     result.format = "avif";
     const avifImage* image = decoder->image;
-    const std::optional<AV1FrameSize> frame = codedFrameSize(*decoder, data, size);
-    const bool frameIsLarger =
-        frame && uint64_t(frame->width) * frame->height > uint64_t(image->width) * image->height;
-    if (!withinLimit(frameIsLarger ? frame->width : image->width,
-                     frameIsLarger ? frame->height : image->height, 4, options, "AVIF", result))
-        return result;
-    if (frame && (frame->width != image->width || frame->height != image->height)) {
-        result.status = ZVImageDecodeStatus::corrupt;
-        result.message = "AVIF data is corrupt: its image is " + std::to_string(frame->width) +
-                         " x " + std::to_string(frame->height) + " pixels, its container says " +
-                         std::to_string(image->width) + " x " + std::to_string(image->height);
-        return result;
+    // The limit holds for the container's size and for every coded frame's, as the AV1 decoder
+    // allocates the frame before libavif scales it to the container's size.
+    const std::vector<AV1FrameSize> frames = codedFrameSizes(*decoder, data, size);
+    AV1FrameSize largest{image->width, image->height};
+    for (const AV1FrameSize& frame : frames)
+        if (uint64_t(frame.width) * frame.height > uint64_t(largest.width) * largest.height)
+            largest = frame;
+    if (!withinLimit(largest.width, largest.height, 4, options, "AVIF", result)) return result;
+    if (isoPrimaryItemType(data, size) != "grid") { // a grid's cells are coded smaller
+        for (const AV1FrameSize& frame : frames) {
+            if (frame.width == image->width && frame.height == image->height) continue;
+            result.status = ZVImageDecodeStatus::corrupt;
+            result.message = "AVIF data is corrupt: its image is " + std::to_string(frame.width) +
+                             " x " + std::to_string(frame.height) + " pixels, its container says " +
+                             std::to_string(image->width) + " x " + std::to_string(image->height);
+            return result;
+        }
     }
     // The AV1 decoder refuses a frame whose own header claims more than the limit.
     decoder->imageSizeLimit = limit;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using zvimageio::av1MaxFrameSize;
+using zvimageio::av1MaxFrameSizes;
 using Bytes = std::vector<uint8_t>;
 
 // Bits written most significant first, the last byte padded with zeros.
@@ -95,29 +95,32 @@ TEST(AV1SequenceHeader, MaxFrameSizeOfEveryHeaderLayout) {
                                       7, 8, 100, 200);
     const Bytes temporalDelimiter = obu(2, {});
     const Bytes frame = obu(6, {0x10, 0x20});
+    using Sizes = std::vector<std::pair<uint32_t, uint32_t>>;
     struct Case {
         const char* name;
-        Bytes sample;
-        uint32_t width, height; // 0 when there is no size
+        Bytes samples;
+        Sizes sizes;
     };
     const Case cases[] = {
-        {"reduced still picture", obu(1, reduced), 65536, 65536},
-        {"operating points", temporalDelimiter + obu(1, plain) + frame, 5000, 4000},
-        {"timing and decoder model", obu(1, timed, true), 100, 200},
-        {"after metadata", obu(5, Bytes(200, 7)) + obu(1, plain), 5000, 4000},
-        {"frame first", frame + obu(1, plain), 0, 0},
-        {"none", temporalDelimiter, 0, 0},
-        {"header cut short", obu(1, Bytes(timed.begin(), timed.begin() + 14)), 0, 0},
-        {"size past the end", Bytes{0x0A, 0x20, 0x00}, 0, 0},
-        {"empty", {}, 0, 0},
+        {"reduced still picture", obu(1, reduced), {{65536, 65536}}},
+        {"operating points", temporalDelimiter + obu(1, plain) + frame, {{5000, 4000}}},
+        {"timing and decoder model", obu(1, timed, true), {{100, 200}}},
+        {"after metadata", obu(5, Bytes(200, 7)) + obu(1, plain), {{5000, 4000}}},
+        {"two samples", obu(1, plain) + frame + obu(1, timed) + frame, {{5000, 4000}, {100, 200}}},
+        {"no header", temporalDelimiter + frame, {}},
+        {"header cut short",
+         obu(1, Bytes(timed.begin(), timed.begin() + 14)) + obu(1, plain),
+         {{5000, 4000}}},
+        {"size past the end", obu(1, plain) + Bytes{0x0A, 0x20, 0x00}, {{5000, 4000}}},
+        {"not an OBU", obu(1, plain) + Bytes{0x8A, 0x00} + obu(1, timed), {{5000, 4000}}},
+        {"empty", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto size = av1MaxFrameSize(c.sample.data(), c.sample.size());
-        EXPECT_EQ(size.has_value(), c.width != 0);
-        if (!size) continue;
-        EXPECT_EQ(size->width, c.width);
-        EXPECT_EQ(size->height, c.height);
+        Sizes got;
+        for (const auto& size : av1MaxFrameSizes(c.samples.data(), c.samples.size()))
+            got.emplace_back(size.width, size.height);
+        EXPECT_EQ(got, c.sizes);
     }
 }
 
