@@ -64,6 +64,10 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     avifDecoder* decoder = owned.get();
     if (!decoder) throw std::bad_alloc();
     decoder->maxThreads = 1;
+    // libaom, the one AV1 decoder of libavif's that never prints: dav1d's log and libgav1's go to
+    // the standard error stream, and libavif gives no way to turn them off.
+    if (avifCodecName(AVIF_CODEC_CHOICE_AOM, AVIF_CODEC_FLAG_CAN_DECODE))
+        decoder->codecChoice = AVIF_CODEC_CHOICE_AOM;
     decoder->ignoreExif = AVIF_TRUE; // the orientation comes from irot and imir
     decoder->ignoreXMP = AVIF_TRUE;
     decoder->strictFlags = AVIF_STRICT_DISABLED; // decode what viewers show
@@ -107,7 +111,7 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
             return result;
         }
     }
-    // The AV1 decoder refuses a frame whose own header claims more than the limit.
+    // libavif holds the rest of the decoding to the limit too.
     decoder->imageSizeLimit = limit;
     status = avifDecoderNextImage(decoder); // the first image of a sequence
     if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);

@@ -305,4 +305,53 @@ TEST(ImageIOAVIF, SubsampledChromaIsUpsampledSmoothly) {
     }
 }
 
+// The file with `obu` put after the sequence header of its one AV1 sample (the last data of the
+// file), its media data box and the item's extent made longer to hold it.
+Bytes withOBUAfterSequenceHeader(Bytes file, const Bytes& obu) {
+    const std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder(avifDecoderCreate(),
+                                                                       avifDecoderDestroy);
+    avifDecoderSetIOMemory(decoder.get(), file.data(), file.size());
+    avifExtent extent{};
+    EXPECT_EQ(avifDecoderParse(decoder.get()), AVIF_RESULT_OK);
+    EXPECT_EQ(avifDecoderNthImageMaxExtent(decoder.get(), 0, &extent), AVIF_RESULT_OK);
+    EXPECT_EQ(extent.offset + extent.size, file.size());
+    const auto bigEndian = [](uint32_t value) {
+        return Bytes{uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
+                     uint8_t(value)};
+    };
+    const auto replace = [&](const char* after, const Bytes& from, const Bytes& to) {
+        const auto start = std::search(file.begin(), file.end(), after, after + 4);
+        const auto at = std::search(start, file.end(), from.begin(), from.end());
+        EXPECT_NE(at, file.end()) << after;
+        std::copy(to.begin(), to.end(), at);
+    };
+    const auto grow = uint32_t(obu.size());
+    const auto mdat =
+        std::search(file.begin(), file.end(), std::begin("mdat"), std::end("mdat") - 1);
+    const uint32_t mdatSize = uint32_t(file.end() - mdat + 4);
+    std::copy_n(bigEndian(mdatSize + grow).begin(), 4, mdat - 4);
+    replace("iloc", bigEndian(uint32_t(extent.size)), bigEndian(uint32_t(extent.size) + grow));
+    size_t at = size_t(extent.offset);
+    while ((file[at] >> 3 & 0xF) != 1) // OBUs before the sequence header, of sizes below 128
+        at += 2 + file[at + 1];
+    at += 2 + file[at + 1];
+    file.insert(file.begin() + long(at), obu.begin(), obu.end());
+    return file;
+}
+
+// The AV1 decoder's messages (here on a metadata OBU of a type it does not know) do not reach
+// the standard error stream.
+TEST(ImageIOAVIF, DecoderMessagesAreNotPrinted) {
+    const Bytes pixels = gradient(8, 8, false, 6);
+    const Bytes metadata{0x2A, 0x02, 56, 0x80}; // metadata_type 56, then the trailing bits
+    const Bytes bytes = withOBUAfterSequenceHeader(zvtest::writeAVIF(fileOf(pixels)), metadata);
+    testing::internal::CaptureStderr();
+    const auto r = decode(bytes);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(r) << r.message;
+    const Bytes got = zvtest::storedPixels(r.image.get());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], pixels[i], 8) << i;
+}
+
 } // namespace
