@@ -1,3 +1,5 @@
+#include <ZVUIUtil/Platform/AV1SequenceHeader.h>
+#include <ZVUIUtil/Platform/ISOBoxes.h>
 #include <ZVUIUtil/Platform/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
@@ -7,18 +9,20 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace zvimageio {
 namespace {
 
 using DecoderHandle = std::unique_ptr<avifDecoder, void (*)(avifDecoder*)>;
 
-ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder) {
+ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, const uint8_t* data,
+                               size_t size) {
     if (status == AVIF_RESULT_OUT_OF_MEMORY) throw std::bad_alloc();
     ZVImageDecodeResult result;
     result.format = "avif";
     result.status = ZVImageDecodeStatus::corrupt;
-    if (status == AVIF_RESULT_TRUNCATED_DATA) {
+    if (status == AVIF_RESULT_TRUNCATED_DATA || isoFileEndsEarly(data, size)) {
         result.message = "AVIF data is truncated";
         return result;
     }
@@ -41,6 +45,17 @@ int orientationOf(const avifImage& image) {
     return kOrientation[mirror][turns];
 }
 
+// The frame sizes that the sequence headers of the first image's samples give: of its colour and
+// alpha, or of every cell of a grid.
+std::vector<AV1FrameSize> codedFrameSizes(const avifDecoder& decoder, const uint8_t* data,
+                                          size_t size) {
+    avifExtent extent;
+    if (avifDecoderNthImageMaxExtent(&decoder, 0, &extent) != AVIF_RESULT_OK ||
+        extent.offset > size || extent.size > size - extent.offset)
+        return {};
+    return av1MaxFrameSizes(data + extent.offset, extent.size);
+}
+
 } // namespace
 
 ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
@@ -49,6 +64,10 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     avifDecoder* decoder = owned.get();
     if (!decoder) throw std::bad_alloc();
     decoder->maxThreads = 1;
+    // libaom, the one AV1 decoder of libavif's that never prints: dav1d's log and libgav1's go to
+    // the standard error stream, and libavif gives no way to turn them off.
+    if (avifCodecName(AVIF_CODEC_CHOICE_AOM, AVIF_CODEC_FLAG_CAN_DECODE))
+        decoder->codecChoice = AVIF_CODEC_CHOICE_AOM;
     decoder->ignoreExif = AVIF_TRUE; // the orientation comes from irot and imir
     decoder->ignoreXMP = AVIF_TRUE;
     decoder->strictFlags = AVIF_STRICT_DISABLED; // decode what viewers show
@@ -69,16 +88,33 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
         result.format = "avif";
         return result;
     }
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
 
     ZVImageDecodeResult result;
     result.format = "avif";
     const avifImage* image = decoder->image;
-    if (!withinLimit(image->width, image->height, 4, options, "AVIF", result)) return result;
-    // The AV1 decoder refuses a frame whose own header claims more than the limit.
+    // The limit holds for the container's size and for every coded frame's, as the AV1 decoder
+    // allocates the frame before libavif scales it to the container's size.
+    const std::vector<AV1FrameSize> frames = codedFrameSizes(*decoder, data, size);
+    AV1FrameSize largest{image->width, image->height};
+    for (const AV1FrameSize& frame : frames)
+        if (uint64_t(frame.width) * frame.height > uint64_t(largest.width) * largest.height)
+            largest = frame;
+    if (!withinLimit(largest.width, largest.height, 4, options, "AVIF", result)) return result;
+    if (isoPrimaryItemType(data, size) != "grid") { // a grid's cells are coded smaller
+        for (const AV1FrameSize& frame : frames) {
+            if (frame.width == image->width && frame.height == image->height) continue;
+            result.status = ZVImageDecodeStatus::corrupt;
+            result.message = "AVIF data is corrupt: its image is " + std::to_string(frame.width) +
+                             " x " + std::to_string(frame.height) + " pixels, its container says " +
+                             std::to_string(image->width) + " x " + std::to_string(image->height);
+            return result;
+        }
+    }
+    // libavif holds the rest of the decoding to the limit too.
     decoder->imageSizeLimit = limit;
     status = avifDecoderNextImage(decoder); // the first image of a sequence
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
     image = decoder->image;
     const size_t width = image->width, height = image->height;
     if (!withinLimit(width, height, 4, options, "AVIF", result)) return result;
@@ -91,10 +127,14 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     rgb.depth = 8; // deeper samples are scaled
     rgb.format = AVIF_RGB_FORMAT_RGBA;
     rgb.alphaPremultiplied = AVIF_FALSE; // premultiplied below, as the other decoders do
+    // Bilinear chroma at every depth, by libavif's own conversion: libyuv's is off by up to two
+    // levels, and has only nearest-neighbour chroma for 12 bits.
+    rgb.chromaUpsampling = AVIF_CHROMA_UPSAMPLING_BEST_QUALITY;
+    rgb.avoidLibYUV = AVIF_TRUE;
     rgb.pixels = pixels.data();
     rgb.rowBytes = static_cast<uint32_t>(width * 4);
     status = avifImageYUVToRGB(image, &rgb);
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder);
+    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
 
     result.orientation = orientationOf(*image);
     const bool opaque = premultiply(pixels, 3);

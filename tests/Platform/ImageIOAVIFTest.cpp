@@ -5,9 +5,13 @@
 #include "support/StoredPixels.h"
 #include "support/TestProfiles.h"
 
+#include <avif/avif.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -154,6 +158,21 @@ TEST(ImageIOAVIF, RotationAndMirrorAreTheOrientation) {
     }
 }
 
+// The cells of a grid make one image, though each is coded smaller than the whole.
+TEST(ImageIOAVIF, GridCellsMakeOneImage) {
+    AVIFFile file = fileOf(Bytes(64 * 64 * 4, 40), 64, 64);
+    file.lossless = true;
+    file.grid = true;
+    file.frames.push_back(Bytes(64 * 64 * 4, 200));
+    const auto r = decode(zvtest::writeAVIF(file));
+    ASSERT_TRUE(r) << r.message;
+    ASSERT_EQ(CGImageGetWidth(r.image.get()), 128u);
+    ASSERT_EQ(CGImageGetHeight(r.image.get()), 64u);
+    const Bytes got = zvtest::storedPixels(r.image.get());
+    EXPECT_EQ(got[0], 40);
+    EXPECT_EQ(got[(64 * 128 - 1) * 4], 200);
+}
+
 TEST(ImageIOAVIF, FirstImageOfASequence) {
     AVIFFile file = fileOf(gradient(8, 8, false));
     file.lossless = true;
@@ -166,7 +185,8 @@ TEST(ImageIOAVIF, FirstImageOfASequence) {
     EXPECT_EQ(zvtest::storedPixels(r.image.get()), gradient(8, 8, false));
 }
 
-// Sizes that the container claims, files that end early, and a brand that is only compatible.
+// Sizes that the container claims, the limit held to the larger of the container's and the coded
+// frame's, and files that end early.
 TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
     const Bytes good = zvtest::writeAVIF(fileOf(gradient(8, 8, false)));
     const auto withSize = [&](uint32_t width, uint32_t height) {
@@ -184,6 +204,7 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
         Bytes bytes;
         ZVImageDecodeStatus status;
         std::string message;
+        uint64_t maxPixels = kZVImageDefaultMaxPixels;
     };
     const Case cases[] = {
         {"16000 x 16000", withSize(16000, 16000), ZVImageDecodeStatus::tooLarge,
@@ -192,6 +213,14 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
          "AVIF image is over the limit of 100000000 pixels (Item ID [1] dimensions are too large "
          "[65535x65535])"},
         {"zero", withSize(0, 0), ZVImageDecodeStatus::corrupt, "AVIF data is corrupt: "},
+        {"smaller than the frame", withSize(4, 8), ZVImageDecodeStatus::corrupt,
+         "AVIF data is corrupt: its image is 8 x 8 pixels, its container says 4 x 8"},
+        {"larger than the frame", withSize(16, 16), ZVImageDecodeStatus::corrupt,
+         "AVIF data is corrupt: its image is 8 x 8 pixels, its container says 16 x 16"},
+        {"frame over the limit", withSize(4, 4), ZVImageDecodeStatus::tooLarge,
+         "AVIF image of 8 x 8 pixels is over the limit of 50 pixels", 50},
+        {"container over the limit", withSize(16, 16), ZVImageDecodeStatus::tooLarge,
+         "AVIF image of 16 x 16 pixels is over the limit of 100 pixels", 100},
         {"cut in the header", Bytes(good.begin(), good.begin() + 40), ZVImageDecodeStatus::corrupt,
          "AVIF data is truncated"},
         {"cut in the image", Bytes(good.begin(), good.end() - 10), ZVImageDecodeStatus::corrupt,
@@ -199,12 +228,130 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = decode(c.bytes);
+        ZVImageDecodeOptions options;
+        options.maxPixels = c.maxPixels;
+        const auto r = decode(c.bytes, options);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.message.substr(0, c.message.size()), c.message) << r.message;
         EXPECT_EQ(r.format, "avif");
         EXPECT_FALSE(r.image);
     }
+}
+
+// A file cut anywhere past its brand, in a box header, in the metadata or in the image data, is
+// truncated; a cut in the first 12 bytes leaves no brand to recognise.
+TEST(ImageIOAVIF, EveryCutIsTruncated) {
+    AVIFFile file = fileOf(gradient(8, 8, true));
+    file.alpha = true;
+    const Bytes good = zvtest::writeAVIF(file);
+    for (size_t keep = 12; keep < good.size(); ++keep) {
+        const auto r = decode(Bytes(good.begin(), good.begin() + long(keep)));
+        EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << keep;
+        EXPECT_EQ(r.message, "AVIF data is truncated") << keep;
+    }
+}
+
+// Straight RGBA pixels of libavif's own conversion of the file's first image to 16 bits with its
+// best chroma upsampling, rounded to 8 bits: the reference of the 8-bit decode.
+Bytes referenceDecode(const Bytes& bytes) {
+    const std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder(avifDecoderCreate(),
+                                                                       avifDecoderDestroy);
+    EXPECT_EQ(avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size()), AVIF_RESULT_OK);
+    EXPECT_EQ(avifDecoderParse(decoder.get()), AVIF_RESULT_OK);
+    EXPECT_EQ(avifDecoderNextImage(decoder.get()), AVIF_RESULT_OK);
+    const avifImage* image = decoder->image;
+    std::vector<uint16_t> deep(size_t(image->width) * image->height * 4);
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.depth = 16;
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.chromaUpsampling = AVIF_CHROMA_UPSAMPLING_BEST_QUALITY;
+    rgb.avoidLibYUV = AVIF_TRUE;
+    rgb.pixels = reinterpret_cast<uint8_t*>(deep.data());
+    rgb.rowBytes = image->width * 8;
+    EXPECT_EQ(avifImageYUVToRGB(image, &rgb), AVIF_RESULT_OK);
+    Bytes out;
+    for (uint16_t v : deep)
+        out.push_back(uint8_t((v * 255u + 32767u) / 65535u));
+    return out;
+}
+
+// Subsampled chroma is upsampled smoothly at every depth: within one level of the reference, on
+// colours that change every pixel.
+TEST(ImageIOAVIF, SubsampledChromaIsUpsampledSmoothly) {
+    Bytes stripes;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            stripes.insert(stripes.end(),
+                           {uint8_t((x * 97 + y * 13) % 256), uint8_t((x * 41 + y * 71) % 256),
+                            uint8_t((x * 29 + y * 53) % 256), 255});
+    for (int depth : {8, 10, 12}) {
+        for (int chroma : {422, 420}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(chroma));
+            AVIFFile file = fileOf(stripes, 16, 16);
+            file.depth = depth;
+            file.chroma = chroma;
+            const Bytes bytes = zvtest::writeAVIF(file);
+            const auto r = decode(bytes);
+            ASSERT_TRUE(r) << r.message;
+            const Bytes got = zvtest::storedPixels(r.image.get());
+            const Bytes want = referenceDecode(bytes);
+            ASSERT_EQ(got.size(), want.size());
+            int worst = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+            EXPECT_LE(worst, 1);
+        }
+    }
+}
+
+// The file with `obu` put after the sequence header of its one AV1 sample (the last data of the
+// file), its media data box and the item's extent made longer to hold it.
+Bytes withOBUAfterSequenceHeader(Bytes file, const Bytes& obu) {
+    const std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder(avifDecoderCreate(),
+                                                                       avifDecoderDestroy);
+    avifDecoderSetIOMemory(decoder.get(), file.data(), file.size());
+    avifExtent extent{};
+    EXPECT_EQ(avifDecoderParse(decoder.get()), AVIF_RESULT_OK);
+    EXPECT_EQ(avifDecoderNthImageMaxExtent(decoder.get(), 0, &extent), AVIF_RESULT_OK);
+    EXPECT_EQ(extent.offset + extent.size, file.size());
+    const auto bigEndian = [](uint32_t value) {
+        return Bytes{uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
+                     uint8_t(value)};
+    };
+    const auto replace = [&](const char* after, const Bytes& from, const Bytes& to) {
+        const auto start = std::search(file.begin(), file.end(), after, after + 4);
+        const auto at = std::search(start, file.end(), from.begin(), from.end());
+        EXPECT_NE(at, file.end()) << after;
+        std::copy(to.begin(), to.end(), at);
+    };
+    const auto grow = uint32_t(obu.size());
+    const auto mdat =
+        std::search(file.begin(), file.end(), std::begin("mdat"), std::end("mdat") - 1);
+    const uint32_t mdatSize = uint32_t(file.end() - mdat + 4);
+    std::copy_n(bigEndian(mdatSize + grow).begin(), 4, mdat - 4);
+    replace("iloc", bigEndian(uint32_t(extent.size)), bigEndian(uint32_t(extent.size) + grow));
+    size_t at = size_t(extent.offset);
+    while ((file[at] >> 3 & 0xF) != 1) // OBUs before the sequence header, of sizes below 128
+        at += 2 + file[at + 1];
+    at += 2 + file[at + 1];
+    file.insert(file.begin() + long(at), obu.begin(), obu.end());
+    return file;
+}
+
+// The AV1 decoder's messages (here on a metadata OBU of a type it does not know) do not reach
+// the standard error stream.
+TEST(ImageIOAVIF, DecoderMessagesAreNotPrinted) {
+    const Bytes pixels = gradient(8, 8, false, 6);
+    const Bytes metadata{0x2A, 0x02, 56, 0x80}; // metadata_type 56, then the trailing bits
+    const Bytes bytes = withOBUAfterSequenceHeader(zvtest::writeAVIF(fileOf(pixels)), metadata);
+    testing::internal::CaptureStderr();
+    const auto r = decode(bytes);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(r) << r.message;
+    const Bytes got = zvtest::storedPixels(r.image.get());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], pixels[i], 8) << i;
 }
 
 } // namespace

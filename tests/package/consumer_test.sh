@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed package, static and shared, works for a consumer. The build under test is installed
-# into a scratch prefix, and a library-only build of the other kind is made and installed beside it.
-# Against each, the examples are built with find_package(ZVUIUtil) and with pkg-config (the
-# consumer chooses -std=c++20) and run, the image example on a sample and on a missing file. The
+# into a scratch prefix, and a library-only build of the other kind is made, installed into another
+# and then moved: the package must hold wherever it lies. Against each, the examples are built with
+# find_package(ZVUIUtil) and with pkg-config (the consumer chooses -std=c++20) and run, the image
+# example on a sample and on a missing file. The
 # shared library must carry its SONAME and export none of the internal helpers, and the installed
 # headers must compile without any header that is not installed.
 set -euo pipefail
@@ -21,7 +22,8 @@ cmake -S "$source_dir" -B "$work/other" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARE
   -DZVUI_BUILD_TESTS=OFF -DZVUI_BUILD_TOOLS=OFF -DZVUI_BUILD_BENCH=OFF > /dev/null
 cmake --build "$work/other" -j "${ZVUI_JOBS:-4}" > /dev/null
 cmake --install "$build_dir" --prefix "$work/prefix-build" > /dev/null
-cmake --install "$work/other" --prefix "$work/prefix-other" > /dev/null
+cmake --install "$work/other" --prefix "$work/installed-other" > /dev/null
+mv "$work/installed-other" "$work/prefix-other"
 
 # The examples' output: the colours of the sample, and the error path.
 check_examples() {
@@ -51,7 +53,9 @@ for prefix in "$work/prefix-build" "$work/prefix-other"; do
   cmake --build "$prefix-examples" -j 2 > /dev/null
   check_examples "$prefix-examples/analyze" "$prefix-examples/contrast"
 
-  pc=(env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --define-variable=prefix="$prefix")
+  pc=(env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config)
+  [ "$("${pc[@]}" --variable=includedir zvuiutil)" -ef "$prefix/include" ]
+  [ "$("${pc[@]}" --variable=libdir zvuiutil)" -ef "$prefix/lib" ]
   for example in analyze contrast; do
     # shellcheck disable=SC2046 # pkg-config prints separate flags
     c++ -std=c++20 $("${pc[@]}" --cflags zvuiutil) "$source_dir/examples/$example.cpp" \

@@ -61,10 +61,18 @@ Bytes writeAVIF(const AVIFFile& file) {
     std::vector<ImageHandle> images;
     for (const Bytes& rgba : file.frames)
         images.push_back(makeImage(file, rgba));
-    const avifAddImageFlags flags =
-        images.size() == 1 ? AVIF_ADD_IMAGE_FLAG_SINGLE : AVIF_ADD_IMAGE_FLAG_NONE;
-    for (const ImageHandle& image : images)
-        check(avifEncoderAddImage(encoder.get(), image.get(), 1, flags));
+    if (file.grid) {
+        std::vector<const avifImage*> cells;
+        for (const ImageHandle& image : images)
+            cells.push_back(image.get());
+        check(avifEncoderAddImageGrid(encoder.get(), uint32_t(cells.size()), 1, cells.data(),
+                                      AVIF_ADD_IMAGE_FLAG_SINGLE));
+    } else {
+        const avifAddImageFlags flags =
+            images.size() == 1 ? AVIF_ADD_IMAGE_FLAG_SINGLE : AVIF_ADD_IMAGE_FLAG_NONE;
+        for (const ImageHandle& image : images)
+            check(avifEncoderAddImage(encoder.get(), image.get(), 1, flags));
+    }
     avifRWData output = AVIF_DATA_EMPTY;
     check(avifEncoderFinish(encoder.get(), &output));
     Bytes out(output.data, output.data + output.size);

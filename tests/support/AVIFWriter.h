@@ -15,7 +15,8 @@ struct AVIFFile {
     bool alpha = false;    // the alpha of the pixels is kept
     // Straight RGBA pixels of 8 bits, one set per frame: more than one makes a sequence.
     std::vector<Bytes> frames;
-    Bytes icc;                                        // an ICC profile when not empty
+    bool grid = false; // the frames are the cells, left to right, of one row of a grid image
+    Bytes icc;         // an ICC profile when not empty
     uint16_t primaries = 2, transfer = 2, matrix = 6; // the CICP of the colour box
     int rotation = -1; // irot: anticlockwise quarter turns, when not -1
     int mirror = -1;   // imir: 0 exchanges top and bottom, 1 left and right, when not -1
