@@ -4,7 +4,7 @@
 // Node's usual TypeError and RangeError codes, and parses the addon's JSON lines.
 const os = require('node:os');
 const path = require('node:path');
-const { types } = require('node:util');
+const { inspect, types } = require('node:util');
 
 const native = require(path.join(__dirname, 'build', 'Release', 'zvuiutil.node'));
 
@@ -43,6 +43,17 @@ function outOfRange(name, expected, value) {
     `The value of "${name}" is out of range. It must be ${expected}. Received ${String(value)}`);
 }
 
+// A path as fs takes it: a NUL byte would cut it short.
+function checkedPath(name, value) {
+  if (value.includes('\0')) {
+    let received = inspect(value);
+    if (received.length > 128) received = `${received.slice(0, 128)}...`;
+    throw argumentError(TypeError, 'ERR_INVALID_ARG_VALUE',
+      `The argument '${name}' must be a string without null bytes. Received ${received}`);
+  }
+  return value;
+}
+
 function integerAtLeast(name, value, minimum) {
   if (typeof value !== 'number') throw invalidType(name, 'of type number', value);
   if (!Number.isSafeInteger(value) || value < minimum)
@@ -56,7 +67,8 @@ function isByteArray(value) {
 
 // The source as the addon takes it; throws for anything else.
 function checkedSource(source, name) {
-  if (typeof source === 'string' || types.isUint8Array(source)) return source;
+  if (typeof source === 'string') return checkedPath(name, source);
+  if (types.isUint8Array(source)) return source;
   if (source === null || typeof source !== 'object' || !isByteArray(source.data))
     throw invalidType(name, 'a path (string), a Uint8Array or Buffer of an encoded file, or ' +
       'an ImageData-like { data, width, height }', source);
@@ -130,6 +142,7 @@ async function findImages(paths) {
   const given = Array.from(paths);
   given.forEach((item, index) => {
     if (typeof item !== 'string') throw invalidType(`paths[${index}]`, 'of type string', item);
+    checkedPath(`paths[${index}]`, item);
   });
   const [found, reasons] = await native.findImages(given);
   return found.map((file, index) => reasons[index] === undefined ? file

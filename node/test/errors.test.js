@@ -101,3 +101,23 @@ test('bad arguments reject with Node argument errors', async () => {
     });
   }
 });
+
+test('a path with a NUL byte rejects as fs refuses it', async () => {
+  const long = `${'a'.repeat(200)}\0.png`;
+  const cases = [
+    [() => zvuiutil.analyze('x.png\0garbage'), 'source', "'x.png\\x00garbage'"],
+    [() => zvuiutil.analyze('\0'), 'source', "'\\x00'"],
+    [() => zvuiutil.analyze(long), 'source', `'${'a'.repeat(127)}...`],
+    [() => zvuiutil.analyzeMany(['a.png', 'x.png\0garbage']), 'sources[1]',
+      "'x.png\\x00garbage'"],
+    [() => zvuiutil.findImages(['samples', 'x\0']), 'paths[1]', "'x\\x00'"],
+  ];
+  for (const [call, name, received] of cases)
+    await assert.rejects(call(), (error) => {
+      assert.equal(error.constructor, TypeError);
+      assert.equal(error.code, 'ERR_INVALID_ARG_VALUE');
+      assert.equal(error.message,
+        `The argument '${name}' must be a string without null bytes. Received ${received}`);
+      return true;
+    });
+});
