@@ -9,6 +9,8 @@ const { inspect, types } = require('node:util');
 const native = require(path.join(__dirname, 'build', 'Release', 'zvuiutil.node'));
 
 const DEFAULT_MAX_PIXELS = native.defaultMaxPixels;
+// The library's version, as `zvui --version` prints it.
+const { version } = native;
 
 // An image that could not be analysed, in its place among analyzeMany's results (or
 // findImages'): `file` and `error` are the zvui tool's JSON object for it, `code` the code
@@ -116,8 +118,7 @@ async function analyzeMany(sources, options) {
   if (sources === null || typeof sources !== 'object' || typeof sources[Symbol.iterator] !== 'function')
     throw invalidType('sources', 'an iterable of image sources', sources);
   const given = Array.from(sources);
-  const jobs = checked.jobs === undefined ? os.availableParallelism()
-    : integerAtLeast('options.jobs', checked.jobs, 1);
+  const jobs = checked.jobs === undefined ? 0 : integerAtLeast('options.jobs', checked.jobs, 0);
   const maxPixels = maxPixelsOption(checked);
   const minContrast = minContrastOption(checked);
   const images = [];
@@ -125,7 +126,9 @@ async function analyzeMany(sources, options) {
     if (!(source instanceof AnalysisFailure))
       images.push(checkedSource(source, `sources[${index}]`));
   });
-  const [lines, codes] = await native.analyzeMany(images, jobs, maxPixels, minContrast);
+  // jobs 0, as the tool's --jobs 0, is one thread per core
+  const [lines, codes] = await native.analyzeMany(images, jobs || os.availableParallelism(),
+    maxPixels, minContrast);
   let next = 0;
   return given.map((source) => {
     if (source instanceof AnalysisFailure) return source;
@@ -149,4 +152,6 @@ async function findImages(paths) {
     : new AnalysisFailure(file, reasons[index], 'ERR_ZVUI_CANNOT_READ'));
 }
 
-module.exports = { analyze, analyzeMany, findImages, AnalysisFailure, DEFAULT_MAX_PIXELS };
+module.exports = {
+  analyze, analyzeMany, findImages, AnalysisFailure, DEFAULT_MAX_PIXELS, version,
+};

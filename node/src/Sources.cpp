@@ -1,5 +1,6 @@
 #include "Sources.h"
 
+#include "Errors.h"
 #include "InMemoryAnalysis.h"
 
 #include <exception>
@@ -56,7 +57,7 @@ zvui::ImageReport Source::analyze(const zvui::AnalysisOptions& options) const {
         }
         return zvui::analyzeImagePixels(bytes_.data(), width_, height_, 4, name_, options);
     } catch (const std::bad_alloc&) {
-        report.error = "out of memory";
+        report.error = outOfMemoryReason;
     } catch (const std::exception& e) {
         report.error = e.what();
     }

@@ -7,7 +7,9 @@ const path = require('node:path');
 const { test } = require('node:test');
 
 const zvuiutil = require('..');
-const { samples, zvuiLines, pngBytes, generatedPixels, temporaryFolder } = require('./support');
+const {
+  samples, zvuiLines, pngBytes, pngClaiming, generatedPixels, temporaryFolder,
+} = require('./support');
 
 // (path, options, code, reason): the reason is the tool's for the path when null.
 function badFiles() {
@@ -27,12 +29,15 @@ function badFiles() {
     [write('cut.jpg', fs.readFileSync(jpeg).subarray(0, 4000)), {}, 'ERR_ZVUI_CORRUPT', null],
     [jpeg, { maxPixels: 1000 }, 'ERR_ZVUI_TOO_LARGE', null], // the decoder's limit
     [jpeg, { maxPixels: 500000 }, 'ERR_ZVUI_TOO_LARGE', null], // the square version's
+    [write('huge.png', pngClaiming(100000, 100000)), { maxPixels: 0 }, 'ERR_ZVUI_OUT_OF_MEMORY',
+      'out of memory'],
   ];
 }
 
 test('bad files reject with their code, the file and the tool reason', async () => {
   for (const [file, options, code, given] of badFiles()) {
-    const toolOptions = options.maxPixels ? [`--max-pixels=${options.maxPixels}`] : [];
+    const toolOptions =
+      options.maxPixels === undefined ? [] : [`--max-pixels=${options.maxPixels}`];
     const reason = given ?? JSON.parse(zvuiLines([file], ...toolOptions)[0]).error;
     await assert.rejects(zvuiutil.analyze(file, options), (error) => {
       assert.ok(error instanceof Error);
@@ -88,7 +93,8 @@ test('bad arguments reject with Node argument errors', async () => {
     [() => zvuiutil.analyzeMany([], { minContrast: NaN }), RangeError, 'ERR_OUT_OF_RANGE'],
     [() => zvuiutil.analyzeMany('a.png'), TypeError, 'ERR_INVALID_ARG_TYPE'],
     [() => zvuiutil.analyzeMany(['a.png', 3]), TypeError, 'ERR_INVALID_ARG_TYPE'],
-    [() => zvuiutil.analyzeMany(['a.png'], { jobs: 0 }), RangeError, 'ERR_OUT_OF_RANGE'],
+    [() => zvuiutil.analyzeMany(['a.png'], { jobs: -1 }), RangeError, 'ERR_OUT_OF_RANGE'],
+    [() => zvuiutil.analyzeMany(['a.png'], { jobs: 1.5 }), RangeError, 'ERR_OUT_OF_RANGE'],
     [() => zvuiutil.findImages(['a', 1]), TypeError, 'ERR_INVALID_ARG_TYPE'],
   ];
   for (const [call, ErrorClass, code] of cases) {
