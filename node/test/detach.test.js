@@ -36,7 +36,7 @@ const changes = {
   overwritten: (bytes) => bytes.fill(0),
 };
 
-test('a source whose bytes are detached or overwritten during the analysis gives its record', async () => {
+test('bytes detached or overwritten during the analysis leave its record as it was', async () => {
   const pixels = noise();
   const png = pngBytes(pixels);
   const file = path.join(temporaryFolder(), 'noise.png');

@@ -97,11 +97,12 @@ const zvuiutil = require(workerData.packageDir);
 `;
   const { data, width, height } = pixels;
   const workerData = { packageDir, samples, pixels: { data, width, height }, pngFile };
-  const results = await Promise.all(Array.from({ length: 4 }, () => new Promise((resolve, reject) => {
+  const inWorker = () => new Promise((resolve, reject) => {
     const worker = new Worker(script, { eval: true, workerData });
     worker.once('message', resolve);
     worker.once('error', reject);
-  })));
+  });
+  const results = await Promise.all([inWorker(), inWorker(), inWorker(), inWorker()]);
   for (const records of results) {
     assert.equal(records.length, lines.length);
     records.forEach((record, index) => assertToolRecord(record, lines[index]));
