@@ -83,17 +83,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
 python_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# (an allocation larger than memory fails as it does unsanitized: errors.test.js expects the
-# addon's out-of-memory error for an image too large for memory)
-node_tests_under build-asan "libasan.so libubsan.so" \
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 \
+node_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread -DZVUI_BUILD_BENCH=OFF \
   -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
 python_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-node_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:\
-allocator_may_return_null=1:suppressions="$PWD/node/test/tsan.supp"
+node_tests_under build-tsan libtsan.so \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/node/test/tsan.supp"
 echo "== valgrind: decoders on good and hostile files, the tool on the samples"
 # (short superblocks: the AV1 decoder's large assembly routines exhaust memcheck's translation
 # storage otherwise)

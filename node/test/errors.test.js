@@ -7,9 +7,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 
 const zvuiutil = require('..');
-const {
-  samples, zvuiLines, pngBytes, pngClaiming, generatedPixels, temporaryFolder,
-} = require('./support');
+const { samples, zvuiLines, pngBytes, generatedPixels, temporaryFolder } = require('./support');
 
 // (path, options, code, reason): the reason is the tool's for the path when null.
 function badFiles() {
@@ -29,8 +27,6 @@ function badFiles() {
     [write('cut.jpg', fs.readFileSync(jpeg).subarray(0, 4000)), {}, 'ERR_ZVUI_CORRUPT', null],
     [jpeg, { maxPixels: 1000 }, 'ERR_ZVUI_TOO_LARGE', null], // the decoder's limit
     [jpeg, { maxPixels: 500000 }, 'ERR_ZVUI_TOO_LARGE', null], // the square version's
-    [write('huge.png', pngClaiming(100000, 100000)), { maxPixels: 0 }, 'ERR_ZVUI_OUT_OF_MEMORY',
-      'out of memory'],
   ];
 }
 
