@@ -14,8 +14,8 @@ const {
 
 const packageDir = path.resolve(__dirname, '..');
 
-// Code run in a worker: keeps `kind` of analyses pending (a path, a Buffer, pixels or
-// analyzeMany) until the worker ends; workerData is { packageDir, file, kind }.
+// Code run in a worker: keeps `kind` of calls pending (analyze of a path, a Buffer or pixels,
+// analyzeMany or findImages) until the worker ends; workerData is { packageDir, file, kind }.
 const busyWorker = `
 const { workerData } = require('node:worker_threads');
 const fs = require('node:fs');
@@ -28,6 +28,7 @@ const start = {
   buffer: () => zvuiutil.analyze(bytes),
   pixels: () => zvuiutil.analyze(pixels),
   analyzeMany: () => zvuiutil.analyzeMany([file, bytes, pixels, file], { jobs: 2 }),
+  findImages: () => zvuiutil.findImages([file]),
 }[kind];
 const keepBusy = () => start().then(keepBusy);
 for (let i = 0; i < 8; i++) keepBusy();
@@ -42,7 +43,7 @@ function runNode(script, data) {
   return { status: run.status, signal: run.signal, stderr: run.stderr };
 }
 
-const kinds = ['path', 'buffer', 'pixels', 'analyzeMany'];
+const kinds = ['path', 'buffer', 'pixels', 'analyzeMany', 'findImages'];
 
 test('terminating a worker with analyses pending leaves the process running', () => {
   const file = samples.find((name) => name.endsWith('storm.jpg'));
@@ -78,7 +79,7 @@ Promise.all(kinds.map((kind) => new Promise((resolve) => {
 }))).then((codes) => console.error(codes.join(' ')));
 `;
   assert.deepStrictEqual(runNode(script, { packageDir, file, kinds }),
-    { status: 0, signal: null, stderr: '0 0 0 0\n' });
+    { status: 0, signal: null, stderr: `${kinds.map(() => 0).join(' ')}\n` });
 });
 
 test('workers that load the addon at once give the tool records', async () => {
