@@ -63,12 +63,14 @@ export interface ImageAnalysis {
   accessibleColors?: Record<TextColorName, Color>;
 }
 
-/** The code of a failed image: the decoder's refusals, or a failure after decoding. */
+/** The code of a failed image: the decoder's refusals, memory running out (an image too large
+ * for memory with the pixel limit lifted), or another failure after decoding. */
 export type AnalysisErrorCode =
   | 'ERR_ZVUI_CANNOT_READ'
   | 'ERR_ZVUI_UNKNOWN_FORMAT'
   | 'ERR_ZVUI_CORRUPT'
   | 'ERR_ZVUI_TOO_LARGE'
+  | 'ERR_ZVUI_OUT_OF_MEMORY'
   | 'ERR_ZVUI_ANALYSIS_FAILED';
 
 /** What analyze rejects with for an image that fails: message "FILE: REASON". */
@@ -97,7 +99,9 @@ export interface ImageDataLike {
   height: number;
 }
 
-/** A path, the bytes of an encoded PNG, JPEG, WebP, GIF or AVIF file, or decoded pixels. */
+/** A path (without NUL bytes), the bytes of an encoded PNG, JPEG, WebP, GIF or AVIF file, or
+ * decoded pixels. The bytes are copied when analyze or analyzeMany is called: changing,
+ * transferring or detaching their ArrayBuffer afterwards does not affect the result. */
 export type ImageSource = string | Uint8Array | ImageDataLike;
 
 export interface AnalysisOptions {
@@ -113,16 +117,21 @@ export interface AnalyzeOptions extends AnalysisOptions {
 }
 
 export interface AnalyzeManyOptions extends AnalysisOptions {
-  /** Images analysed at once, on threads of their own; default the number of cores. */
+  /** Images analysed at once, on threads of their own (never more than there are images); 0,
+   * the default, is one per core. */
   jobs?: number;
 }
 
 /** The decoder's default pixel limit. */
 export const DEFAULT_MAX_PIXELS: number;
 
+/** The library's version, which `zvui --version` prints. */
+export const version: string;
+
 /** Analyses one image on libuv's thread pool. Rejects with an AnalysisError for an image that
- * cannot be read, has an unknown format, is corrupt or too large; with a TypeError or RangeError
- * (code ERR_INVALID_ARG_TYPE, ERR_OUT_OF_RANGE or ERR_INVALID_ARG_VALUE) for bad arguments. */
+ * cannot be read, has an unknown format, is corrupt or too large, or runs out of memory; with a
+ * TypeError or RangeError (code ERR_INVALID_ARG_TYPE, ERR_OUT_OF_RANGE or ERR_INVALID_ARG_VALUE,
+ * the last one also for a path with a NUL byte) for bad arguments. */
 export function analyze(source: ImageSource, options?: AnalyzeOptions): Promise<ImageAnalysis>;
 
 /** Analyses many images in parallel off the JavaScript thread; the results are in input order,

@@ -4,11 +4,13 @@
 // Node's usual TypeError and RangeError codes, and parses the addon's JSON lines.
 const os = require('node:os');
 const path = require('node:path');
-const { types } = require('node:util');
+const { inspect, types } = require('node:util');
 
 const native = require(path.join(__dirname, 'build', 'Release', 'zvuiutil.node'));
 
 const DEFAULT_MAX_PIXELS = native.defaultMaxPixels;
+// The library's version, as `zvui --version` prints it.
+const { version } = native;
 
 // An image that could not be analysed, in its place among analyzeMany's results (or
 // findImages'): `file` and `error` are the zvui tool's JSON object for it, `code` the code
@@ -43,6 +45,17 @@ function outOfRange(name, expected, value) {
     `The value of "${name}" is out of range. It must be ${expected}. Received ${String(value)}`);
 }
 
+// A path as fs takes it: a NUL byte would cut it short.
+function checkedPath(name, value) {
+  if (value.includes('\0')) {
+    let received = inspect(value);
+    if (received.length > 128) received = `${received.slice(0, 128)}...`;
+    throw argumentError(TypeError, 'ERR_INVALID_ARG_VALUE',
+      `The argument '${name}' must be a string without null bytes. Received ${received}`);
+  }
+  return value;
+}
+
 function integerAtLeast(name, value, minimum) {
   if (typeof value !== 'number') throw invalidType(name, 'of type number', value);
   if (!Number.isSafeInteger(value) || value < minimum)
@@ -56,7 +69,8 @@ function isByteArray(value) {
 
 // The source as the addon takes it; throws for anything else.
 function checkedSource(source, name) {
-  if (typeof source === 'string' || types.isUint8Array(source)) return source;
+  if (typeof source === 'string') return checkedPath(name, source);
+  if (types.isUint8Array(source)) return source;
   if (source === null || typeof source !== 'object' || !isByteArray(source.data))
     throw invalidType(name, 'a path (string), a Uint8Array or Buffer of an encoded file, or ' +
       'an ImageData-like { data, width, height }', source);
@@ -104,8 +118,7 @@ async function analyzeMany(sources, options) {
   if (sources === null || typeof sources !== 'object' || typeof sources[Symbol.iterator] !== 'function')
     throw invalidType('sources', 'an iterable of image sources', sources);
   const given = Array.from(sources);
-  const jobs = checked.jobs === undefined ? os.availableParallelism()
-    : integerAtLeast('options.jobs', checked.jobs, 1);
+  const jobs = checked.jobs === undefined ? 0 : integerAtLeast('options.jobs', checked.jobs, 0);
   const maxPixels = maxPixelsOption(checked);
   const minContrast = minContrastOption(checked);
   const images = [];
@@ -113,7 +126,9 @@ async function analyzeMany(sources, options) {
     if (!(source instanceof AnalysisFailure))
       images.push(checkedSource(source, `sources[${index}]`));
   });
-  const [lines, codes] = await native.analyzeMany(images, jobs, maxPixels, minContrast);
+  // jobs 0, as the tool's --jobs 0, is one thread per core
+  const [lines, codes] = await native.analyzeMany(images, jobs || os.availableParallelism(),
+    maxPixels, minContrast);
   let next = 0;
   return given.map((source) => {
     if (source instanceof AnalysisFailure) return source;
@@ -130,10 +145,13 @@ async function findImages(paths) {
   const given = Array.from(paths);
   given.forEach((item, index) => {
     if (typeof item !== 'string') throw invalidType(`paths[${index}]`, 'of type string', item);
+    checkedPath(`paths[${index}]`, item);
   });
   const [found, reasons] = await native.findImages(given);
   return found.map((file, index) => reasons[index] === undefined ? file
     : new AnalysisFailure(file, reasons[index], 'ERR_ZVUI_CANNOT_READ'));
 }
 
-module.exports = { analyze, analyzeMany, findImages, AnalysisFailure, DEFAULT_MAX_PIXELS };
+module.exports = {
+  analyze, analyzeMany, findImages, AnalysisFailure, DEFAULT_MAX_PIXELS, version,
+};

@@ -6,7 +6,9 @@
 # README's command, and its tests (pytest, the Dask ones included) run against that build's tool;
 # the sanitizer builds also build the extension and run its tests under their sanitizer. The
 # Node.js package is installed with npm from its lock file, and its tests (node --test) run
-# against the same tool; the sanitizer builds build its addon too and run its tests under them.
+# against the same tool; it is also installed from another project and from the checkout, on a copy
+# (scripts/test-node-install.sh); the sanitizer builds build its addon too and run its tests under
+# them.
 # Then Valgrind's memcheck runs the decoder tests (hostile files included) and the tool over the
 # samples (uninitialised reads and leaks), and each fuzz target runs for 30 seconds
 # (scripts/fuzz.sh). Any sanitizer or memcheck report, or a crash, fails the run.
@@ -39,6 +41,7 @@ ZVUI_TOOL=build/tools/zvui/zvui build/python-venv/bin/python -m pytest -q -p no:
 echo "== node: install the package with npm (from its lock file), run its tests"
 (cd node && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" npm ci --no-audit --no-fund &&
   ZVUI_TOOL="$PWD/../build/tools/zvui/zvui" npm test)
+ZVUI_JOBS="$jobs" scripts/test-node-install.sh build/tools/zvui/zvui
 # The paths of the named sanitizer runtimes, for LD_PRELOAD.
 sanitizer_preload() {
   local runtime preload=""
@@ -69,7 +72,8 @@ node_tests_under() {
   cp "$dir/node/zvuiutil.node" "$package/build/Release/"
   env "$@" LD_PRELOAD="$preload" ZVUI_REPOSITORY="$PWD" ZVUI_TOOL="$PWD/build/tools/zvui/zvui" \
     node --test "$package/test/records.test.js" "$package/test/errors.test.js" \
-    "$package/test/eventloop.test.js"
+    "$package/test/eventloop.test.js" "$package/test/workers.test.js" \
+    "$package/test/detach.test.js"
 }
 # The sanitizer builds build the addon with the headers npm ci put in node/node_modules.
 node_addon=(-DZVUI_BUILD_NODE=ON -DCMAKE_JS_INC=/usr/include/node

@@ -2,14 +2,40 @@
 // Builds build/Release/zvuiutil.node with cmake-js over the repository's CMake project (the
 // checkout this package sits in), against the Node.js headers of the installation that runs it:
 // $npm_config_nodedir, else the prefix of this node executable (/usr for /usr/bin/node, which
-// has them in /usr/include/node). Nothing is downloaded. CMAKE_BUILD_PARALLEL_LEVEL sets the build
-// parallelism (default: the number of cores).
+// has them in /usr/include/node); no headers or prebuilt binaries are downloaded.
+// CMAKE_BUILD_PARALLEL_LEVEL sets the build parallelism (default: the number of cores).
+// Installed from another project, npm links this folder and installs none of its dependencies:
+// then cmake-js and node-addon-api are first installed here from the lock file.
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { BuildSystem } = require('cmake-js');
 
 const packageDir = path.resolve(__dirname, '..');
+
+// Whether this package's dependencies resolve from it.
+function dependenciesFound() {
+  try {
+    for (const name of ['cmake-js', 'node-addon-api'])
+      require.resolve(name, { paths: [packageDir] });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+if (!dependenciesFound()) {
+  // the npm that runs this script (npm_execpath), else the one on PATH
+  const npm = process.env.npm_execpath ? [process.execPath, process.env.npm_execpath] : ['npm'];
+  const install = spawnSync(npm[0], [...npm.slice(1), 'ci', '--omit=dev', '--ignore-scripts',
+    '--no-audit', '--no-fund'], { cwd: packageDir, stdio: 'inherit' });
+  if (install.status !== 0) {
+    console.error('zvuiutil: installing cmake-js and node-addon-api into ' +
+      `${path.join(packageDir, 'node_modules')} failed`);
+    process.exit(1);
+  }
+}
+const { BuildSystem } = require('cmake-js');
 const nodeDir = process.env.npm_config_nodedir || path.resolve(path.dirname(process.execPath), '..');
 const headers = path.join(nodeDir, 'include', 'node', 'node_api.h');
 if (!fs.existsSync(headers)) {

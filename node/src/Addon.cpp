@@ -5,6 +5,7 @@
 //     -> Promise<[string[], (string | undefined)[]]>
 //   findImages(paths) -> Promise<[string[], (string | undefined)[]]>
 //   defaultMaxPixels
+//   version: the library's version, which the zvui tool prints
 #include "AnalysisWorkers.h"
 #include "DiscoveryWorker.h"
 #include "Sources.h"
@@ -72,6 +73,7 @@ Napi::Object init(Napi::Env env, Napi::Object exports) {
     exports.Set("findImages", Napi::Function::New(env, zvuinode::findImages, "findImages"));
     exports.Set("defaultMaxPixels",
                 Napi::Number::New(env, static_cast<double>(zvui::defaultMaxPixels())));
+    exports.Set("version", Napi::String::New(env, ZVUI_VERSION));
     return exports;
 }
 

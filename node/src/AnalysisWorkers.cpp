@@ -19,7 +19,7 @@ zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& optio
         report = source.analyze(options.analysis);
     } catch (const std::bad_alloc&) {
         report = {};
-        report.error = "out of memory";
+        report.error = outOfMemoryReason;
     } catch (const std::exception& e) {
         report = {};
         report.error = e.what();

@@ -15,7 +15,8 @@ const char* errorCode(const zvui::ImageReport& report) {
     case ZVImageDecodeStatus::ok:
         break;
     }
-    return "ERR_ZVUI_ANALYSIS_FAILED";
+    return report.error == outOfMemoryReason ? "ERR_ZVUI_OUT_OF_MEMORY"
+                                             : "ERR_ZVUI_ANALYSIS_FAILED";
 }
 
 Napi::Error failureError(Napi::Env env, const zvui::ImageReport& report) {

@@ -7,7 +7,8 @@
 namespace zvuinode {
 
 // A task on libuv's thread pool whose result settles a promise: subclasses resolve it in OnOK;
-// an exception thrown by Execute rejects it with its message.
+// an exception thrown by Execute rejects it with its message. Where the environment is torn down
+// first (a worker thread ending), the promise is left unsettled (see CMakeLists.txt).
 class PromiseWorker : public Napi::AsyncWorker {
 public:
     Napi::Promise promise() const { return deferred_.Promise(); }

@@ -1,5 +1,6 @@
 #include "Sources.h"
 
+#include "Errors.h"
 #include "InMemoryAnalysis.h"
 
 #include <exception>
@@ -8,14 +9,16 @@
 namespace zvuinode {
 namespace {
 
-// The bytes of a Uint8Array or Uint8ClampedArray, from its first element.
-void typedArrayBytes(const Napi::Value& value, const uint8_t*& bytes, size_t& size) {
+// A copy of the bytes of a Uint8Array or Uint8ClampedArray, from its first element.
+std::vector<uint8_t> typedArrayBytes(const Napi::Value& value) {
     napi_typedarray_type type;
+    size_t size = 0;
     void* data = nullptr;
     const napi_status status =
         napi_get_typedarray_info(value.Env(), value, &type, &size, &data, nullptr, nullptr);
-    NAPI_THROW_IF_FAILED_VOID(value.Env(), status);
-    bytes = static_cast<const uint8_t*>(data);
+    NAPI_THROW_IF_FAILED(value.Env(), status, {});
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 } // namespace
@@ -29,16 +32,14 @@ Source::Source(const Napi::Value& value, const std::string& name) {
     if (value.IsTypedArray()) {
         kind_ = Kind::data;
         name_ = name.empty() ? "<bytes>" : name;
-        typedArrayBytes(value, bytes_, size_);
-        owner_ = Napi::Persistent(value.As<Napi::Object>());
+        bytes_ = typedArrayBytes(value);
         return;
     }
     const auto image = value.As<Napi::Object>();
     const Napi::Value data = image.Get("data");
     kind_ = Kind::pixels;
     name_ = name.empty() ? "<pixels>" : name;
-    typedArrayBytes(data, bytes_, size_);
-    owner_ = Napi::Persistent(data.As<Napi::Object>());
+    bytes_ = typedArrayBytes(data);
     width_ = static_cast<size_t>(image.Get("width").As<Napi::Number>().Int64Value());
     height_ = static_cast<size_t>(image.Get("height").As<Napi::Number>().Int64Value());
 }
@@ -50,13 +51,13 @@ zvui::ImageReport Source::analyze(const zvui::AnalysisOptions& options) const {
         case Kind::path:
             return zvui::analyzeImageFile(name_, options);
         case Kind::data:
-            return zvui::analyzeImageData(bytes_, size_, name_, options);
+            return zvui::analyzeImageData(bytes_.data(), bytes_.size(), name_, options);
         case Kind::pixels:
             break;
         }
-        return zvui::analyzeImagePixels(bytes_, width_, height_, 4, name_, options);
+        return zvui::analyzeImagePixels(bytes_.data(), width_, height_, 4, name_, options);
     } catch (const std::bad_alloc&) {
-        report.error = "out of memory";
+        report.error = outOfMemoryReason;
     } catch (const std::exception& e) {
         report.error = e.what();
     }

@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zvuinode {
 
 // One image to analyse, taken from a value that index.js has checked: a path (string), the bytes
 // of an encoded file (a Uint8Array, Buffer included) or pixels ({data, width, height}, data a
-// Uint8Array or Uint8ClampedArray of width × height × 4 bytes, RGBA). It holds a reference to the
-// bytes so that they stay alive while it is analysed on another thread; it is made and destroyed
-// on the JavaScript thread.
+// Uint8Array or Uint8ClampedArray of width × height × 4 bytes, RGBA). It is made on the JavaScript
+// thread and keeps a copy of the bytes, so that what happens to the typed array afterwards
+// (detached, collected, overwritten) does not reach the analysis on another thread.
 class Source {
 public:
     // `name` replaces the default name ("<bytes>", "<pixels>") of an in-memory source; a path is
@@ -31,9 +32,7 @@ private:
     enum class Kind { path, data, pixels };
     Kind kind_;
     std::string name_;
-    Napi::ObjectReference owner_; // the typed array that holds the bytes
-    const uint8_t* bytes_ = nullptr;
-    size_t size_ = 0;
+    std::vector<uint8_t> bytes_;
     size_t width_ = 0, height_ = 0;
 };
 

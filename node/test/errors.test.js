@@ -32,7 +32,8 @@ function badFiles() {
 
 test('bad files reject with their code, the file and the tool reason', async () => {
   for (const [file, options, code, given] of badFiles()) {
-    const toolOptions = options.maxPixels ? [`--max-pixels=${options.maxPixels}`] : [];
+    const toolOptions =
+      options.maxPixels === undefined ? [] : [`--max-pixels=${options.maxPixels}`];
     const reason = given ?? JSON.parse(zvuiLines([file], ...toolOptions)[0]).error;
     await assert.rejects(zvuiutil.analyze(file, options), (error) => {
       assert.ok(error instanceof Error);
@@ -88,7 +89,8 @@ test('bad arguments reject with Node argument errors', async () => {
     [() => zvuiutil.analyzeMany([], { minContrast: NaN }), RangeError, 'ERR_OUT_OF_RANGE'],
     [() => zvuiutil.analyzeMany('a.png'), TypeError, 'ERR_INVALID_ARG_TYPE'],
     [() => zvuiutil.analyzeMany(['a.png', 3]), TypeError, 'ERR_INVALID_ARG_TYPE'],
-    [() => zvuiutil.analyzeMany(['a.png'], { jobs: 0 }), RangeError, 'ERR_OUT_OF_RANGE'],
+    [() => zvuiutil.analyzeMany(['a.png'], { jobs: -1 }), RangeError, 'ERR_OUT_OF_RANGE'],
+    [() => zvuiutil.analyzeMany(['a.png'], { jobs: 1.5 }), RangeError, 'ERR_OUT_OF_RANGE'],
     [() => zvuiutil.findImages(['a', 1]), TypeError, 'ERR_INVALID_ARG_TYPE'],
   ];
   for (const [call, ErrorClass, code] of cases) {
@@ -100,4 +102,24 @@ test('bad arguments reject with Node argument errors', async () => {
       return true;
     });
   }
+});
+
+test('a path with a NUL byte rejects as fs refuses it', async () => {
+  const long = `${'a'.repeat(200)}\0.png`;
+  const cases = [
+    [() => zvuiutil.analyze('x.png\0garbage'), 'source', "'x.png\\x00garbage'"],
+    [() => zvuiutil.analyze('\0'), 'source', "'\\x00'"],
+    [() => zvuiutil.analyze(long), 'source', `'${'a'.repeat(127)}...`],
+    [() => zvuiutil.analyzeMany(['a.png', 'x.png\0garbage']), 'sources[1]',
+      "'x.png\\x00garbage'"],
+    [() => zvuiutil.findImages(['samples', 'x\0']), 'paths[1]', "'x\\x00'"],
+  ];
+  for (const [call, name, received] of cases)
+    await assert.rejects(call(), (error) => {
+      assert.equal(error.constructor, TypeError);
+      assert.equal(error.code, 'ERR_INVALID_ARG_VALUE');
+      assert.equal(error.message,
+        `The argument '${name}' must be a string without null bytes. Received ${received}`);
+      return true;
+    });
 });

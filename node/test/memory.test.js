@@ -1,6 +1,7 @@
 'use strict';
 // Nothing leaks over thousands of calls: resident memory after a warm-up and at the end differ
-// by little.
+// by little. An image too large for memory is an error, as in the tool. (The sanitizer runs leave
+// this file out: their allocators end the process where memory runs out.)
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -9,7 +10,9 @@ const v8 = require('node:v8');
 const vm = require('node:vm');
 
 const zvuiutil = require('..');
-const { pngBytes, generatedPixels, temporaryFolder } = require('./support');
+const {
+  zvuiLines, pngBytes, pngClaiming, generatedPixels, temporaryFolder,
+} = require('./support');
 
 v8.setFlagsFromString('--expose-gc');
 const collectGarbage = vm.runInNewContext('gc');
@@ -43,4 +46,21 @@ test('resident memory stays flat over a few thousand calls', async () => {
   const end = await residentAfter(400); // 6000 images in all
   const growth = end - warm;
   assert.ok(growth < 16 * 1024 * 1024, `resident memory grew by ${growth} bytes`);
+});
+
+test('an image too large for memory, with no pixel limit, rejects as the tool fails', async () => {
+  const file = path.join(temporaryFolder(), 'huge.png');
+  fs.writeFileSync(file, pngClaiming(100000, 100000));
+  assert.deepStrictEqual(JSON.parse(zvuiLines([file], '--max-pixels', '0')[0]),
+    { file, error: 'out of memory' });
+  for (const [source, name] of [[file, file], [fs.readFileSync(file), '<bytes>']]) {
+    await assert.rejects(zvuiutil.analyze(source, { maxPixels: 0 }), (error) => {
+      assert.equal(error.constructor, Error);
+      assert.deepStrictEqual([error.message, error.code, error.file, error.reason],
+        [`${name}: out of memory`, 'ERR_ZVUI_OUT_OF_MEMORY', name, 'out of memory']);
+      return true;
+    });
+  }
+  assert.deepStrictEqual(await zvuiutil.analyzeMany([file], { maxPixels: 0 }),
+    [new zvuiutil.AnalysisFailure(file, 'out of memory', 'ERR_ZVUI_OUT_OF_MEMORY')]);
 });

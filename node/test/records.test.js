@@ -1,13 +1,15 @@
 'use strict';
 // The package's records are the zvui tool's JSON objects, value for value and key for key.
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { describe, test } = require('node:test');
 
 const zvuiutil = require('..');
 const {
-  samples, zvuiLines, assertToolRecord, pngBytes, generatedPixels, writeGenerated, temporaryFolder,
+  tool, samples, zvuiLines, assertToolRecord, pngBytes, generatedPixels, writeGenerated,
+  temporaryFolder,
 } = require('./support');
 
 const sets = { samples, generated: writeGenerated(40) };
@@ -107,4 +109,17 @@ test('findImages expands paths as the tool does; analyzeMany keeps its failures'
 
 test('the default pixel limit is the tool one', () => {
   assert.equal(zvuiutil.DEFAULT_MAX_PIXELS, 100000000);
+});
+
+test('jobs 0 is a thread per core, as the tool --jobs 0', async () => {
+  const lines = zvuiLines(samples, '--jobs', '0');
+  const results = await zvuiutil.analyzeMany(samples, { jobs: 0 });
+  assert.equal(results.length, lines.length);
+  results.forEach((result, index) => assertToolRecord(result, lines[index]));
+});
+
+test('the version is the library one, which the tool prints and package.json gives', () => {
+  const printed = spawnSync(tool, ['--version'], { encoding: 'utf8' });
+  assert.equal(printed.stdout, `zvui ${zvuiutil.version}\n`);
+  assert.equal(require('../package.json').version, zvuiutil.version);
 });

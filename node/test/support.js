@@ -123,7 +123,16 @@ function writeGenerated(count) {
   });
 }
 
+// The start of a PNG file whose header claims width × height RGBA pixels, with one row of data.
+function pngClaiming(width, height) {
+  const png = pngBytes({ data: new Uint8Array(4), width: 1, height: 1, channels: 4 });
+  png.writeUInt32BE(width, 16);
+  png.writeUInt32BE(height, 20);
+  png.writeUInt32BE(crc32(png.subarray(12, 29)), 29); // IHDR's kind and body
+  return png;
+}
+
 module.exports = {
-  repository, samples, zvuiLines, assertToolRecord, pngBytes, generatedPixels, temporaryFolder,
-  writeGenerated,
+  repository, tool, samples, zvuiLines, assertToolRecord, pngBytes, pngClaiming, generatedPixels,
+  temporaryFolder, writeGenerated,
 };

@@ -1,7 +1,7 @@
 // Uses every declaration of index.d.ts as a program would; declarations.test.js compiles it.
 import {
   AnalysisError, AnalysisFailure, DEFAULT_MAX_PIXELS, ImageAnalysis, analyze, analyzeMany,
-  findImages,
+  findImages, version,
 } from '..';
 
 async function main(): Promise<void> {
@@ -14,6 +14,7 @@ async function main(): Promise<void> {
   await analyze(new Uint8Array(8), { name: 'upload.png', minContrast: 4.5 });
   await analyze({ data: new Uint8ClampedArray(4), width: 1, height: 1 });
   const found: Array<string | AnalysisFailure> = await findImages(['samples']);
+  const libraryVersion: string = version;
   for (const item of await analyzeMany(found, { jobs: 2 })) {
     if (item instanceof AnalysisFailure) console.log(item.file, item.code, item.error);
     else console.log(item.file, item.width, item.height, item.isBackgroundLight);
@@ -22,7 +23,8 @@ async function main(): Promise<void> {
     await analyze(Buffer.from('not an image'));
   } catch (error) {
     const failure = error as AnalysisError;
-    console.log(failure.code, failure.file, failure.reason, hex, level, share, contrast, accessible);
+    console.log(failure.code, failure.file, failure.reason, hex, level, share, contrast, accessible,
+      libraryVersion);
   }
 }
 
