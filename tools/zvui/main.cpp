@@ -6,6 +6,7 @@
 #include "InMemoryAnalysis.h"
 #include "Report.h"
 #include "Runner.h"
+#include "WholeWrite.h"
 
 #include <CLI/CLI.hpp>
 
@@ -127,10 +128,11 @@ extern "C" void onStopSignal(int signal) {
 }
 
 // A signal that the process was started ignoring (as a shell does for SIGINT in the
-// background) stays ignored.
+// background) stays ignored. A write that the signal interrupts goes on.
 void catchStopSignals() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM}) {
         struct sigaction old {};
@@ -270,7 +272,12 @@ int main(int argc, char** argv) {
                                                   std::getenv("TERM"));
         // Several images as json make one array, so that the output stays one JSON document.
         const bool array = format == "json" && items.size() != 1;
-        if (array) writeAll(stdout, "[\n");
+        // Straight to the descriptor, each record whole; after a failed write, nothing more.
+        int outputError = 0;
+        const auto output = [&](const std::string& text) {
+            if (outputError == 0 && !zvui::writeWhole(STDOUT_FILENO, text)) outputError = errno;
+        };
+        if (array) output("[\n");
         const size_t failures =
             analyzeAll(items, analyzeOptions, false, [&](size_t index, zvui::ImageReport&& report) {
                 report.minContrast = minContrast;
@@ -285,11 +292,11 @@ int main(int argc, char** argv) {
                 } else {
                     text = zvui::dumpJson(zvui::reportToJson(report), -1) + "\n";
                 }
-                writeAll(stdout, text);
+                output(text);
             });
-        if (array) writeAll(stdout, items.empty() ? "]\n" : "\n]\n");
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "zvui: standard output: %s\n", std::strerror(errno));
+        if (array) output(items.empty() ? "]\n" : "\n]\n");
+        if (outputError != 0) {
+            std::fprintf(stderr, "zvui: standard output: %s\n", std::strerror(outputError));
             return kExitFailed;
         }
         if (stoppedStatus() != 0) {

@@ -21,7 +21,9 @@
 #include <map>
 #include <random>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -284,9 +286,9 @@ TEST_F(CliTest, ControlCharactersInNamesAreEscapedInMessagesAndKeptInJSON) {
                               objects[0]["error"].get<std::string>() + "\n");
 }
 
-// Starts the tool with standard output written to `outPath`, standard error dropped, and
-// SIGINT and SIGTERM at their default actions (as a shell leaves them in the foreground).
-pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath) {
+// Starts the tool with standard output on `outFd`, standard error dropped, and SIGINT and
+// SIGTERM at their default actions (as a shell leaves them in the foreground).
+pid_t spawnZvui(const std::vector<std::string>& args, int outFd) {
     std::vector<std::string> argv = {ZVUI_TOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -296,8 +298,7 @@ pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -312,6 +313,15 @@ pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+// The same with standard output written to the file `outPath`.
+pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath) {
+    const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return -1;
+    const pid_t pid = spawnZvui(args, fd);
+    ::close(fd);
     return pid;
 }
 
@@ -346,6 +356,98 @@ TEST_F(CliTest, ASignalStopsTheRunAfterWholeObjects) {
         EXPECT_LT(objects.size(), kImages);
         for (const json& object : objects)
             EXPECT_EQ(object["file"], image);
+    }
+}
+
+// Whether the process's main thread is in write(2), as /proc shows it.
+bool blockedInWrite(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return in >> number && number == SYS_write;
+}
+
+// Whether `signal` is pending for the process (sent, its handler not yet run).
+bool signalPending(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:"))
+            if ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) return true;
+    return false;
+}
+
+std::string drain(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+TEST_F(CliTest, ASignalWhileOutputIsBlockedCutsNoRecord) {
+    std::vector<std::string> args = {"analyze", "--quiet", "--jobs", "2", "--format", "jsonl"};
+    args.insert(args.end(), 10, kSamples);
+    const auto full = zvui(args);
+    ASSERT_EQ(full.status, 0) << full.err;
+    std::vector<std::string> fullLines;
+    std::istringstream fullStream(full.out);
+    for (std::string line; std::getline(fullStream, line);)
+        fullLines.push_back(line);
+    ASSERT_EQ(fullLines.size(), 80u);
+    struct Case {
+        int signals; // SIGTERMs sent while standard output is blocked
+        bool exited; // else ended by the signal
+        int status;  // the exit status, or the signal that ended it
+    };
+    const Case cases[] = {{1, true, 143}, {2, false, SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signals);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        // The pipe is full before the tool writes, so that its first write blocks having
+        // written nothing (where an interrupted write fails rather than returning short).
+        const int capacity = ::fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
+        ASSERT_GT(capacity, 0);
+        const std::string filler(static_cast<size_t>(capacity), '#');
+        ASSERT_EQ(::write(pipeFds[1], filler.data(), filler.size()), capacity);
+        const pid_t pid = spawnZvui(args, pipeFds[1]);
+        ::close(pipeFds[1]);
+        ASSERT_GT(pid, 0);
+        for (int wait = 0; wait < 2000 && !blockedInWrite(pid); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(blockedInWrite(pid));
+        // Each signal is handled before the next is sent (else they would merge) and before the
+        // pipe is drained (else the write could go on before the handler runs).
+        for (int i = 0; i < c.signals; ++i) {
+            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+            for (int wait = 0; wait < 2000 && signalPending(pid, SIGTERM); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::string text = drain(pipeFds[0]);
+        ::close(pipeFds[0]);
+        ASSERT_EQ(text.substr(0, filler.size()), filler);
+        text.erase(0, filler.size());
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+        if (c.exited) {
+            ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+            EXPECT_EQ(WEXITSTATUS(wstatus), c.status);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), '\n');
+            std::istringstream stream(text);
+            size_t index = 0;
+            for (std::string line; std::getline(stream, line); ++index) {
+                ASSERT_LT(index, fullLines.size());
+                EXPECT_TRUE(line == fullLines[index]) << "line " << index << " of " << line.size()
+                                                      << " bytes: " << line.substr(0, 80);
+            }
+            EXPECT_LT(index, fullLines.size());
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(wstatus));
+            EXPECT_EQ(WTERMSIG(wstatus), c.status);
+        }
     }
 }
 
