@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,14 +51,36 @@ std::string checkPixelCount(const std::string& text) {
     return "";
 }
 
+// A check that an option's value is a number (a whole one when `whole`) from `low` to `high`;
+// else what is wrong, such as "5000 is not between 0 and 1024" (NaN is no number).
+CLI::Validator numberBetween(double low, double high, bool whole) {
+    char bounds[64];
+    std::snprintf(bounds, sizeof bounds, "%g and %g", low, high);
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", low, high);
+    const std::string between = bounds;
+    return CLI::Validator(
+        [=](const std::string& text) -> std::string {
+            const std::string shown = zvui::escapeControlCharacters(text);
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || std::isnan(value))
+                return shown + (whole ? " is not a whole number" : " is not a number");
+            if (whole && value != std::floor(value)) return shown + " is not a whole number";
+            if (!(value >= low && value <= high)) return shown + " is not between " + between;
+            return "";
+        },
+        range);
+}
+
 void addCommonOptions(CLI::App* command, CommonOptions& options) {
     command
         ->add_option("paths", options.paths,
-                     "Image files (PNG, JPEG, WebP) or folders; - for standard input")
+                     "Image files (PNG, JPEG, WebP, GIF, AVIF) or folders; - for standard input")
         ->required()
         ->type_name("PATH");
     command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel (0: one a core)")
-        ->check(CLI::Range(0u, 1024u))
+        ->check(numberBetween(0, 1024, true))
         ->default_str("0");
     command->add_flag("-q,--quiet", options.quiet, "No progress line");
     command
@@ -101,11 +124,31 @@ std::string unknownCommandMessage(const std::string& word) {
     return message + "\nRun 'zvui --help' to see how to use it.\n";
 }
 
+// The first argument that looks like an option but is none (such as a file named -art.png), and
+// whether it came after a command, where it could have been meant as a file.
+std::pair<std::string, bool> unknownOption(const CLI::App* app) {
+    const auto looksLikeOption = [](const std::string& argument) {
+        return argument.size() > 1 && argument[0] == '-';
+    };
+    for (const CLI::App* command : app->get_subcommands())
+        for (const std::string& argument : command->remaining())
+            if (looksLikeOption(argument)) return {argument, true};
+    for (const std::string& argument : app->remaining())
+        if (looksLikeOption(argument)) return {argument, false};
+    return {"", false};
+}
+
 // CLI11's message for a usage error, as the tool says it: its name first, then what to do.
 std::string usageMessage(const CLI::App* app, const CLI::Error& error) {
     std::string what = error.what();
     if (what == "A subcommand is required") what = "a command is needed: analyze or gallery";
     if (what == "paths is required") what = "no image files or folders were given";
+    if (const auto [option, afterCommand] = unknownOption(app); !option.empty()) {
+        const std::string shown = zvui::escapeControlCharacters(option);
+        what = "unknown option '" + shown + "'";
+        if (afterCommand)
+            what += "; to analyse a file of that name, write ./" + shown + " or put -- before it";
+    }
     std::string help = "zvui --help";
     for (const CLI::App* command : app->get_subcommands())
         help = "zvui " + command->get_name() + " --help";
@@ -211,12 +254,12 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("zvui ") + ZVUI_VERSION);
     app.require_subcommand(1);
     app.footer("Exit status: 0 when every image was analysed, 1 when any failed, 2 for a usage "
-               "error.");
+               "error, 130 or 143 when stopped by SIGINT or SIGTERM.");
 
     CommonOptions analyzeOptions;
     std::string format;
     CLI::App* analyze = app.add_subcommand(
-        "analyze", "Print each image's colours, flags and contrasts (JSON or text)");
+        "analyze", "Print each image's colours, flags and contrasts (JSON, text or CSS)");
     addCommonOptions(analyze, analyzeOptions);
     analyze
         ->add_option("--format", format,
@@ -229,7 +272,7 @@ int main(int argc, char** argv) {
         ->add_option("--min-contrast", minContrast,
                      "Also give each text colour made to reach this contrast ratio against the "
                      "background as a page shows them (accessibleColors), e.g. 4.5")
-        ->check(CLI::Range(1.0, 21.0));
+        ->check(numberBetween(1, 21, false));
     std::string color = "auto";
     analyze
         ->add_option("--color", color,

@@ -612,8 +612,26 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
          "--format: xml not in {json,jsonl,text,css}",
          "zvui analyze --help"},
         {{"analyze", "--jobs", "5000", kSamples},
-         "--jobs: Value 5000 not in range 0 to 1024",
+         "--jobs: 5000 is not between 0 and 1024",
          "zvui analyze --help"},
+        {{"analyze", "--jobs", "2.5", kSamples},
+         "--jobs: 2.5 is not a whole number",
+         "zvui analyze --help"},
+        {{"analyze", "--min-contrast", "0.5", kSamples},
+         "--min-contrast: 0.5 is not between 1 and 21",
+         "zvui analyze --help"},
+        {{"analyze", "--min-contrast", "nan", kSamples},
+         "--min-contrast: nan is not a number",
+         "zvui analyze --help"},
+        {{"analyze", "-dash.png"},
+         "unknown option '-dash.png'; to analyse a file of that name, write ./-dash.png or put "
+         "-- before it",
+         "zvui analyze --help"},
+        {{"gallery", "-o", "out.html", kSamples, "-dash.png"},
+         "unknown option '-dash.png'; to analyse a file of that name, write ./-dash.png or put "
+         "-- before it",
+         "zvui gallery --help"},
+        {{"-z"}, "unknown option '-z'", "zvui --help"},
         {{"analyze", "--jobs", "many", kSamples}, "", "zvui analyze --help"},
         {{"analyze", "--max-pixels", "-5", kSamples},
          pixels + "a whole number of pixels, 0 or more",
@@ -645,9 +663,14 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("analyze"), std::string::npos);
     EXPECT_NE(help.out.find("gallery"), std::string::npos);
+    EXPECT_NE(help.out.find("2 for a usage error, 130 or 143 when stopped by SIGINT or SIGTERM"),
+              std::string::npos)
+        << help.out;
     const auto analyzeHelp = zvui({"analyze", "--help"});
     EXPECT_EQ(analyzeHelp.status, 0);
     EXPECT_NE(analyzeHelp.out.find("--max-pixels"), std::string::npos);
+    EXPECT_NE(analyzeHelp.out.find("(PNG, JPEG, WebP, GIF, AVIF)"), std::string::npos)
+        << analyzeHelp.out;
     const auto version = zvui({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zvui ", 0), 0u) << version.out;
