@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -196,6 +197,14 @@ unsigned effectiveJobs(unsigned jobs) {
     return cores > 0 ? cores : 1;
 }
 
+// The columns of the terminal on standard output, or 80 when it is none (or does not say).
+size_t outputWidth() {
+    struct winsize size {};
+    if (isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
 void reportFailure(const zvui::ImageReport& report) {
     std::fprintf(stderr, "zvui: %s: %s\n", zvui::escapeControlCharacters(report.file).c_str(),
                  zvui::escapeControlCharacters(report.error).c_str());
@@ -313,6 +322,14 @@ int main(int argc, char** argv) {
                                                                      : zvui::ColorMode::automatic,
                                                   isatty(STDOUT_FILENO), std::getenv("NO_COLOR"),
                                                   std::getenv("TERM"));
+        std::vector<std::string> classNames;
+        if (format == "css") {
+            std::vector<std::string> files;
+            for (const zvui::InputItem& item : items)
+                files.push_back(item.path);
+            classNames = zvui::cssClassNames(files);
+        }
+        const size_t width = outputWidth();
         // Several images as json make one array, so that the output stays one JSON document.
         const bool array = format == "json" && items.size() != 1;
         // Straight to the descriptor, each record whole; after a failed write, nothing more.
@@ -326,9 +343,9 @@ int main(int argc, char** argv) {
                 report.minContrast = minContrast;
                 std::string text;
                 if (format == "css") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report);
+                    text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report, classNames[index]);
                 } else if (format == "text") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report, swatches);
+                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report, swatches, width);
                 } else if (format == "json") {
                     text = (index > 0 ? ",\n" : "") + zvui::dumpJson(zvui::reportToJson(report), 2);
                     if (!array) text += "\n";

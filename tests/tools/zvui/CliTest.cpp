@@ -505,12 +505,13 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
                   std::string::npos)
             << name;
     }
-    // Each text colour's line ends in its level.
+    // Each text colour's line ends in the level of its hex value's contrast.
     for (const auto& [name, level] : object["accessibilityLevels"].items()) {
         const size_t line = result.out.find("  " + name + " ");
         ASSERT_NE(line, std::string::npos) << name;
         const std::string text = result.out.substr(line, result.out.find('\n', line) - line);
-        const std::string want = level.get<std::string>();
+        const std::string want = accessibilityLevel(pageContrast(
+            colorOf(object["colors"][name]), colorOf(object["colors"]["backgroundColor"])));
         EXPECT_TRUE(text.ends_with(want) && text[text.size() - want.size() - 1] == ' ') << text;
     }
     EXPECT_NE(result.out.find(":1 "), std::string::npos);
@@ -587,6 +588,82 @@ TEST_F(CliTest, CSSFormatIsARulePerImageInOrder) {
     EXPECT_LT(first, failed);
     EXPECT_LT(failed, last);
     EXPECT_NE(last, std::string::npos);
+}
+
+TEST_F(CliTest, CSSNamesAreUniqueAndCarryTheAccessibleColours) {
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(dir_ + "/" + folder);
+        fs::copy_file(kSamples + "/storm.jpg", dir_ + "/" + folder + "/cover.jpg");
+    }
+    const std::vector<std::string> files = {dir_ + "/a/cover.jpg", dir_ + "/b/cover.jpg",
+                                            kSamples + "/garden.webp"};
+    std::vector<std::string> args = {"analyze", "--format", "css", "--min-contrast", "7"};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto result = zvui(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const char* selectors[] = {".zv-a\\/cover\\.jpg {\n", ".zv-b\\/cover\\.jpg {\n",
+                               ".zv-garden\\.webp {\n"};
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const size_t start = result.out.find(selectors[i]);
+        ASSERT_NE(start, std::string::npos) << result.out;
+        const std::string rule = result.out.substr(start, result.out.find('}', start) - start);
+        const json object = json::parse(zvui({"analyze", "--min-contrast", "7", files[i]}).out);
+        for (const auto& [name, property] : std::map<std::string, std::string>{
+                 {"textPrimaryColor", "--zv-accessible-text-primary"},
+                 {"textSecondaryColor", "--zv-accessible-text-secondary"},
+                 {"textPrimaryAlternateColor", "--zv-accessible-text-primary-alternate"},
+                 {"textSecondaryAlternateColor", "--zv-accessible-text-secondary-alternate"}})
+            EXPECT_NE(rule.find("\n  " + property + ": " +
+                                object["accessibleColors"][name]["hex"].get<std::string>() + ";\n"),
+                      std::string::npos)
+                << rule;
+    }
+}
+
+// The lines of `text` that start with `prefix`.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        if (line.starts_with(prefix)) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(CliTest, TextShowsOneContrastPerColourAndWrapsTheDominantColours) {
+    const auto result =
+        zvui({"analyze", "-q", "--format", "text", "--min-contrast", "7", kSamples});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // An accessible colour that is the colour itself shows the contrast of the table above it.
+    size_t unchanged = 0;
+    std::istringstream stream(result.out);
+    std::map<std::string, std::string> table; // "name #HEX" -> its contrast
+    for (std::string line; std::getline(stream, line);) {
+        std::istringstream words(line);
+        std::string name, hex, contrast;
+        words >> name >> hex >> contrast;
+        if (line.starts_with("    ") && line.ends_with(" (unchanged)")) {
+            EXPECT_EQ(contrast, table[name + " " + hex]) << line;
+            ++unchanged;
+        } else if (line.starts_with("  ") && hex.starts_with("#")) {
+            table[name + " " + hex] = contrast;
+        }
+    }
+    EXPECT_GE(unchanged, 8u);
+    // Piped, the dominant colours take lines of at most 80 columns, broken after a comma.
+    const std::vector<std::string> continued = linesStartingWith(result.out, "    #");
+    EXPECT_GT(continued.size(), 3u);
+    for (const std::string& line : linesStartingWith(result.out, "  dominant colours:"))
+        EXPECT_LE(line.size(), 80u) << line;
+    for (const std::string& line : continued)
+        EXPECT_LE(line.size(), 80u) << line;
+    const auto always =
+        zvui({"analyze", "--format", "text", "--color", "always", kSamples + "/aurora-poster.png"});
+    const json object = json::parse(zvui({"analyze", kSamples + "/aurora-poster.png"}).out);
+    for (const json& dominant : object["dominantColors"])
+        EXPECT_NE(always.out.find("m  \x1b[0m " + dominant["hex"].get<std::string>() + " "),
+                  std::string::npos)
+            << dominant["hex"];
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
