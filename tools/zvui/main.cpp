@@ -274,13 +274,16 @@ int main(int argc, char** argv) {
         ->add_option("--format", format,
                      "json (one indented object; the default for one image), jsonl (one object "
                      "per line; the default for several), text, or css (a rule of custom "
-                     "properties per image)")
+                     "properties per image, its class zv- and the file's name; files of one name "
+                     "take the shortest path suffix that tells them apart: zv-a/cover.jpg, "
+                     "zv-b/cover.jpg)")
         ->check(CLI::IsMember({"json", "jsonl", "text", "css"}));
     double minContrast = 0;
     analyze
         ->add_option("--min-contrast", minContrast,
                      "Also give each text colour made to reach this contrast ratio against the "
-                     "background as a page shows them (accessibleColors), e.g. 4.5")
+                     "background as a page shows them (accessibleColors; in css, the "
+                     "--zv-accessible-... properties), e.g. 4.5")
         ->check(numberBetween(1, 21, false));
     std::string color = "auto";
     analyze

@@ -748,6 +748,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     EXPECT_NE(analyzeHelp.out.find("--max-pixels"), std::string::npos);
     EXPECT_NE(analyzeHelp.out.find("(PNG, JPEG, WebP, GIF, AVIF)"), std::string::npos)
         << analyzeHelp.out;
+    EXPECT_NE(analyzeHelp.out.find("shortest path suffix that tells them apart: zv-a/cover.jpg"),
+              std::string::npos)
+        << analyzeHelp.out;
     const auto version = zvui({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zvui ", 0), 0u) << version.out;
