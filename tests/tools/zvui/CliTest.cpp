@@ -404,6 +404,11 @@ TEST_F(CliTest, ASignalWhileOutputIsBlockedCutsNoRecord) {
     const Case cases[] = {{1, true, 143}, {2, false, SIGTERM}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signals);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer holds back a signal that a handler raises until the handler returns,
+        // and then does not apply the default action: the second signal cannot end the tool.
+        if (!c.exited) continue;
+#endif
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         // The pipe is full before the tool writes, so that its first write blocks having
