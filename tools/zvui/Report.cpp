@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace zvui {
 namespace {
@@ -158,8 +159,50 @@ std::string fileName(const std::string& path) {
     return name;
 }
 
-std::string cssClassName(const std::string& file) {
-    return "zv-" + fileName(file);
+namespace {
+
+// The last `components` components of a path (trailing slashes ignored), or all of it when it has
+// no more: pathSuffix("a/b/c.png", 2) is "b/c.png".
+std::string pathSuffix(std::string path, size_t components) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    size_t start = path.size();
+    for (size_t i = 0; i < components; ++i) {
+        const size_t slash = start == 0 ? std::string::npos : path.rfind('/', start - 1);
+        if (slash == std::string::npos) return path;
+        start = slash;
+    }
+    return path.substr(start + 1);
+}
+
+} // namespace
+
+std::vector<std::string> cssClassNames(const std::vector<std::string>& files) {
+    // One more component at a time for the paths whose suffix is still shared: a suffix that is
+    // unique among them is unique among all, as the others differ in fewer components already.
+    std::map<std::string, std::string> names; // path -> name
+    std::vector<std::string> pending(files.begin(), files.end());
+    std::sort(pending.begin(), pending.end());
+    pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    for (size_t components = 1; !pending.empty(); ++components) {
+        std::map<std::string, size_t> uses;
+        for (const std::string& path : pending)
+            ++uses[pathSuffix(path, components)];
+        std::vector<std::string> shared;
+        for (const std::string& path : pending) {
+            const std::string suffix = pathSuffix(path, components);
+            if (uses[suffix] == 1 || suffix == pathSuffix(path, components + 1))
+                names[path] = "zv-" + suffix;
+            else
+                shared.push_back(path);
+        }
+        pending = std::move(shared);
+    }
+    std::vector<std::string> ordered;
+    ordered.reserve(files.size());
+    for (const std::string& file : files)
+        ordered.push_back(names[file]);
+    return ordered;
 }
 
 std::string escapeCSSIdentifier(const std::string& identifier) {
@@ -183,7 +226,28 @@ std::string escapeCSSIdentifier(const std::string& identifier) {
     return escaped;
 }
 
-std::string reportToCSS(const ImageReport& report) {
+namespace {
+
+// A colour field's custom property: textPrimaryAlternateColor gives
+// "--zv-text-primary-alternate", and with the prefix "accessible-",
+// "--zv-accessible-text-primary-alternate".
+std::string cssPropertyName(std::string_view fieldName, const char* prefix = "") {
+    fieldName.remove_suffix(5); // "Color"
+    std::string property = std::string("--zv-") + prefix;
+    for (const char c : fieldName) {
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            property += '-';
+            property += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            property += c;
+        }
+    }
+    return property;
+}
+
+} // namespace
+
+std::string reportToCSS(const ImageReport& report, const std::string& className) {
     if (!report.ok()) {
         // The comment must not end early.
         std::string reason = escapeControlCharacters(report.file + ": " + report.error);
@@ -195,22 +259,19 @@ std::string reportToCSS(const ImageReport& report) {
         return comment;
     }
     std::string css = ".";
-    css += escapeCSSIdentifier(cssClassName(report.file));
+    css += escapeCSSIdentifier(className);
     css += " {\n";
-    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
-        // backgroundColor -> background, textPrimaryAlternateColor -> text-primary-alternate
-        std::string_view name = field.name;
-        name.remove_suffix(5);
-        std::string property = "  --zv-";
-        for (const char c : name) {
-            if (std::isupper(static_cast<unsigned char>(c))) {
-                property += '-';
-                property += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            } else {
-                property += c;
-            }
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
+        css += "  " + cssPropertyName(field.name) + ": " + hexString(report.colors.*field.color) +
+               ";\n";
+    if (report.minContrast > 0) {
+        for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+            if (!isTextColor(field.color)) continue;
+            const TRColor accessible = accessibleTextColor(
+                report.colors.*field.color, report.colors.backgroundColor, report.minContrast);
+            css += "  " + cssPropertyName(field.name, "accessible-") + ": " +
+                   hexString(accessible) + ";\n";
         }
-        css += property + ": " + hexString(report.colors.*field.color) + ";\n";
     }
     return css + "}\n";
 }
@@ -220,7 +281,47 @@ bool wantsSwatches(ColorMode mode, bool terminal, const char* noColor, const cha
     return terminal && !(noColor && *noColor) && !(term && std::strcmp(term, "dumb") == 0);
 }
 
-std::string reportToText(const ImageReport& report, bool swatches) {
+namespace {
+
+// Two spaces on the colour's background (its hex value's bytes), the attributes reset, and a
+// space: three columns on the terminal.
+std::string swatch(const TRColor& color) {
+    char text[40];
+    std::snprintf(text, sizeof text, "\x1b[48;2;%d;%d;%dm  \x1b[0m ", toByte(color.red),
+                  toByte(color.green), toByte(color.blue));
+    return text;
+}
+constexpr size_t kSwatchColumns = 3;
+
+// "  dominant colours: #000000 34.1%, ..." broken after a comma into lines of at most `width`
+// columns (one colour a line at the least), the lines after the first indented.
+std::string dominantColoursText(const ImageReport& report, bool swatches, size_t width) {
+    std::string text = "  dominant colours:";
+    size_t column = text.size();
+    const std::vector<double> shares = dominantShares(report);
+    for (size_t i = 0; i < shares.size(); ++i) {
+        const TRColor& color = report.dominantColors[i].color;
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%s %.1f%%", hexString(color).c_str(), shares[i] * 100);
+        const size_t columns = std::strlen(entry) + (swatches ? kSwatchColumns : 0);
+        const bool last = i + 1 == shares.size();
+        // The entry, a space before it and its comma after it.
+        if (i > 0 && column + 1 + columns + (last ? 0 : 1) > width) {
+            text += "\n   ";
+            column = 3;
+        }
+        text += ' ';
+        if (swatches) text += swatch(color);
+        text += entry;
+        if (!last) text += ',';
+        column += 1 + columns + (last ? 0 : 1);
+    }
+    return text + "\n";
+}
+
+} // namespace
+
+std::string reportToText(const ImageReport& report, bool swatches, size_t width) {
     std::string text = escapeControlCharacters(report.file);
     if (!report.ok()) return text + ": error: " + report.error + "\n";
     text +=
@@ -229,19 +330,14 @@ std::string reportToText(const ImageReport& report, bool swatches) {
     std::snprintf(line, sizeof line, "  %-34s %s%-10s %-26s %s\n", "colour", swatches ? "   " : "",
                   "hex", "contrast with background", "level");
     text += line;
+    const TRColor& backgroundColor = report.colors.backgroundColor;
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         const TRColor& color = report.colors.*field.color;
-        // Two spaces on the colour's background (its hex value's bytes), then the attributes
-        // reset.
-        char swatch[40] = "";
-        if (swatches)
-            std::snprintf(swatch, sizeof swatch, "\x1b[48;2;%d;%d;%dm  \x1b[0m ", toByte(color.red),
-                          toByte(color.green), toByte(color.blue));
         const bool background = field.color == &AnalyzedImageColors::backgroundColor;
-        const double contrast = background ? 0.0 : contrastWithBackground(report, field.color);
+        const double contrast = background ? 0.0 : pageContrast(color, backgroundColor);
         std::snprintf(line, sizeof line, "  %-34s %s%-10s %-26s %s\n",
-                      std::string(field.name).c_str(), swatch, hexString(color).c_str(),
-                      background ? "-" : formatContrast(contrast).c_str(),
+                      std::string(field.name).c_str(), swatches ? swatch(color).c_str() : "",
+                      hexString(color).c_str(), background ? "-" : formatContrast(contrast).c_str(),
                       isTextColor(field.color) ? accessibilityLevel(contrast) : "-");
         text += line;
     }
@@ -252,9 +348,8 @@ std::string reportToText(const ImageReport& report, bool swatches) {
             if (!isTextColor(field.color)) continue;
             const TRColor& color = report.colors.*field.color;
             const TRColor accessible =
-                accessibleTextColor(color, report.colors.backgroundColor, report.minContrast);
-            const std::string ratio =
-                formatContrast(pageContrast(accessible, report.colors.backgroundColor));
+                accessibleTextColor(color, backgroundColor, report.minContrast);
+            const std::string ratio = formatContrast(pageContrast(accessible, backgroundColor));
             std::snprintf(line, sizeof line, "    %-32s %-10s %s%s\n",
                           std::string(field.name).c_str(), hexString(accessible).c_str(),
                           ratio.c_str(),
@@ -262,16 +357,7 @@ std::string reportToText(const ImageReport& report, bool swatches) {
             text += line;
         }
     }
-    if (!report.dominantColors.empty()) {
-        text += "  dominant colours:";
-        const std::vector<double> shares = dominantShares(report);
-        for (size_t i = 0; i < shares.size(); ++i) {
-            std::snprintf(line, sizeof line, "%s %s %.1f%%", i > 0 ? "," : "",
-                          hexString(report.dominantColors[i].color).c_str(), shares[i] * 100);
-            text += line;
-        }
-        text += "\n";
-    }
+    if (!report.dominantColors.empty()) text += dominantColoursText(report, swatches, width);
     auto lightness = [](bool light) { return light ? "light" : "dark"; };
     text += std::string("  valid: ") + (report.colors.isValid ? "yes" : "no") + "; background " +
             lightness(report.colors.isBackgroundLight) + ", primary text " +

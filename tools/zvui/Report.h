@@ -79,28 +79,35 @@ std::string dumpJson(const nlohmann::ordered_json& json, int indent);
 // The last component of a path, trailing slashes ignored ("art/cover.png" gives "cover.png").
 std::string fileName(const std::string& path);
 
-// The CSS class of an image's rule in the css format: "zv-" and the file's name (its last path
-// component, extension included), as an HTML class attribute gives it.
-std::string cssClassName(const std::string& file);
+// The CSS classes of the images' rules in one css output, one a file in their order: "zv-" and
+// the shortest suffix of whole path components (trailing slashes ignored) that no other file of
+// the list ends in, as an HTML class attribute gives it. A name that is unique stays the file's
+// name, extension included ("art/cover.png" gives "zv-cover.png"); "a/cover.jpg" beside
+// "b/cover.jpg" gives "zv-a/cover.jpg". A file given twice gets one name.
+std::vector<std::string> cssClassNames(const std::vector<std::string>& files);
 
 // A CSS identifier written so that a selector matches it exactly: letters, digits, "-", "_" and
 // characters beyond ASCII as they are, any other character escaped ("\." for ".", "\31 " for
 // a leading digit, "\a " for a line feed).
 std::string escapeCSSIdentifier(const std::string& identifier);
 
-// One CSS rule for a report: under the class cssClassName(file), a custom property for each of
-// the nine colours (--zv-background, --zv-text-primary, ..., --zv-text-secondary-alternate-
-// shadow) holding its hex value. A failure gives a comment with the reason.
-std::string reportToCSS(const ImageReport& report);
+// One CSS rule for a report: under `className`, a custom property for each of the nine colours
+// (--zv-background, --zv-text-primary, ..., --zv-text-secondary-alternate-shadow) holding its hex
+// value; with a minContrast, then one for each accessible text colour (--zv-accessible-text-
+// primary, ..., --zv-accessible-text-secondary-alternate). A failure gives a comment with the
+// reason.
+std::string reportToCSS(const ImageReport& report, const std::string& className);
 
 // `text` with its control characters (below 0x20, and 0x7F) written as escapes (\n, \r, \t,
 // else \xHH), so that a file name can neither break a line nor drive the terminal.
 std::string escapeControlCharacters(const std::string& text);
 
 // A readable block of lines for one report, ending in a newline; the file name with its control
-// characters escaped. With `swatches`, each hex value follows a swatch of its colour (two spaces
-// on a 24-bit ANSI background, alpha not shown).
-std::string reportToText(const ImageReport& report, bool swatches = false);
+// characters escaped. Every contrast printed (and the level beside it) is that of the hex values
+// printed, as a page shows them (pageContrast), the accessible colours' too. The dominant colours
+// are wrapped to lines of at most `width` columns. With `swatches`, each hex value follows a
+// swatch of its colour (two spaces on a 24-bit ANSI background, alpha not shown).
+std::string reportToText(const ImageReport& report, bool swatches = false, size_t width = 80);
 
 enum class ColorMode { automatic, always, never };
 

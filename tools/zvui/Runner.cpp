@@ -61,10 +61,12 @@ std::string ProgressLine::format(size_t done, size_t total, double seconds) {
 
 void ProgressLine::update(size_t done) {
     if (!enabled_) return;
-    // At most ten redraws a second, and always the last.
+    // At most four redraws a second, and the last once, whether or not finish cleared the line
+    // since.
     const double now = nowSeconds();
-    if (drawn_ && done < total_ && now - lastDraw_ < 0.1) return;
+    if (drawnDone_ && (done < total_ ? now - lastDraw_ < 0.25 : *drawnDone_ == total_)) return;
     lastDraw_ = now;
+    drawnDone_ = done;
     std::fprintf(stream_, "\r\033[Kzvui: %s", format(done, total_, now - start_).c_str());
     std::fflush(stream_);
     drawn_ = true;
@@ -99,7 +101,8 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     }
 
     // Item i is started only while i < emitted + window, so its report lands in slot i % window,
-    // which the emitter has emptied.
+    // which the emitter has emptied. Each side is woken only when it can go on: a worker when a
+    // slot frees while it waits for one, the emitter when the report it waits for is in.
     const size_t window = kRunnerWindowPerJob * threads;
     std::mutex mutex;
     std::condition_variable ready;
@@ -109,23 +112,32 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     size_t emitted = 0;
     size_t done = 0;
     size_t end = total; // the items to emit: all, or those started when the stop was seen
+    size_t waitingWorkers = 0;
     auto worker = [&] {
         for (;;) {
             size_t index;
             {
                 std::unique_lock lock(mutex);
-                slotFree.wait(lock,
-                              [&] { return next >= end || stopped() || next < emitted + window; });
+                const auto canGoOn = [&] {
+                    return next >= end || stopped() || next < emitted + window;
+                };
+                if (!canGoOn()) {
+                    ++waitingWorkers;
+                    slotFree.wait(lock, canGoOn);
+                    --waitingWorkers;
+                }
                 if (next >= end || stopped()) return;
                 index = next++;
             }
             ImageReport report = analyzeOne(items[index], analyze);
+            bool awaited;
             {
                 std::lock_guard lock(mutex);
                 slots[index % window] = std::move(report);
                 ++done;
+                awaited = index == emitted;
             }
-            ready.notify_one();
+            if (awaited) ready.notify_one();
         }
     };
     std::vector<std::jthread> pool;
@@ -166,11 +178,14 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
                 slotFree.notify_all();
                 throw;
             }
+            bool workerWaits;
             {
                 std::lock_guard lock(mutex);
                 ++emitted;
+                workerWaits = waitingWorkers > 0;
             }
-            slotFree.notify_all();
+            // One slot is free: one worker can start one item.
+            if (workerWaits) slotFree.notify_one();
         }
     }
     if (progress) progress->finish();

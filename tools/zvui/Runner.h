@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace zvui {
 
@@ -17,7 +18,8 @@ using AnalyzeFunction = std::function<ImageReport(const InputItem&)>;
 // Receives each report once, on the calling thread, in input order.
 using EmitFunction = std::function<void(size_t index, ImageReport&& report)>;
 
-// A "done/total, images per second, time left" line, redrawn in place on a terminal.
+// A "done/total, images per second, time left" line, redrawn in place on a terminal at most four
+// times a second, and once when all are done.
 class ProgressLine {
 public:
     // Draws nothing unless `enabled`.
@@ -36,6 +38,7 @@ private:
     bool drawn_ = false;
     double start_;
     double lastDraw_ = 0;
+    std::optional<size_t> drawnDone_; // the count last drawn
 };
 
 // How many items per job runInOrder starts ahead of the next report to emit: enough that one

@@ -7,12 +7,14 @@
 #include "ReplaceFile.h"
 #include "Report.h"
 #include "Runner.h"
+#include "WholeWrite.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -50,14 +53,36 @@ std::string checkPixelCount(const std::string& text) {
     return "";
 }
 
+// A check that an option's value is a number (a whole one when `whole`) from `low` to `high`;
+// else what is wrong, such as "5000 is not between 0 and 1024" (NaN is no number).
+CLI::Validator numberBetween(double low, double high, bool whole) {
+    char bounds[64];
+    std::snprintf(bounds, sizeof bounds, "%g and %g", low, high);
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", low, high);
+    const std::string between = bounds;
+    return CLI::Validator(
+        [=](const std::string& text) -> std::string {
+            const std::string shown = zvui::escapeControlCharacters(text);
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || std::isnan(value))
+                return shown + (whole ? " is not a whole number" : " is not a number");
+            if (whole && value != std::floor(value)) return shown + " is not a whole number";
+            if (!(value >= low && value <= high)) return shown + " is not between " + between;
+            return "";
+        },
+        range);
+}
+
 void addCommonOptions(CLI::App* command, CommonOptions& options) {
     command
         ->add_option("paths", options.paths,
-                     "Image files (PNG, JPEG, WebP) or folders; - for standard input")
+                     "Image files (PNG, JPEG, WebP, GIF, AVIF) or folders; - for standard input")
         ->required()
         ->type_name("PATH");
     command->add_option("-j,--jobs", options.jobs, "Images analysed in parallel (0: one a core)")
-        ->check(CLI::Range(0u, 1024u))
+        ->check(numberBetween(0, 1024, true))
         ->default_str("0");
     command->add_flag("-q,--quiet", options.quiet, "No progress line");
     command
@@ -101,11 +126,31 @@ std::string unknownCommandMessage(const std::string& word) {
     return message + "\nRun 'zvui --help' to see how to use it.\n";
 }
 
+// The first argument that looks like an option but is none (such as a file named -art.png), and
+// whether it came after a command, where it could have been meant as a file.
+std::pair<std::string, bool> unknownOption(const CLI::App* app) {
+    const auto looksLikeOption = [](const std::string& argument) {
+        return argument.size() > 1 && argument[0] == '-';
+    };
+    for (const CLI::App* command : app->get_subcommands())
+        for (const std::string& argument : command->remaining())
+            if (looksLikeOption(argument)) return {argument, true};
+    for (const std::string& argument : app->remaining())
+        if (looksLikeOption(argument)) return {argument, false};
+    return {"", false};
+}
+
 // CLI11's message for a usage error, as the tool says it: its name first, then what to do.
 std::string usageMessage(const CLI::App* app, const CLI::Error& error) {
     std::string what = error.what();
     if (what == "A subcommand is required") what = "a command is needed: analyze or gallery";
     if (what == "paths is required") what = "no image files or folders were given";
+    if (const auto [option, afterCommand] = unknownOption(app); !option.empty()) {
+        const std::string shown = zvui::escapeControlCharacters(option);
+        what = "unknown option '" + shown + "'";
+        if (afterCommand)
+            what += "; to analyse a file of that name, write ./" + shown + " or put -- before it";
+    }
     std::string help = "zvui --help";
     for (const CLI::App* command : app->get_subcommands())
         help = "zvui " + command->get_name() + " --help";
@@ -128,10 +173,11 @@ extern "C" void onStopSignal(int signal) {
 }
 
 // A signal that the process was started ignoring (as a shell does for SIGINT in the
-// background) stays ignored.
+// background) stays ignored. A write that the signal interrupts goes on.
 void catchStopSignals() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM}) {
         struct sigaction old {};
@@ -150,6 +196,14 @@ unsigned effectiveJobs(unsigned jobs) {
     if (jobs > 0) return jobs;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? cores : 1;
+}
+
+// The columns of the terminal on standard output, or 80 when it is none (or does not say).
+size_t outputWidth() {
+    struct winsize size {};
+    if (isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
 }
 
 void reportFailure(const zvui::ImageReport& report) {
@@ -212,25 +266,28 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("zvui ") + ZVUI_VERSION);
     app.require_subcommand(1);
     app.footer("Exit status: 0 when every image was analysed, 1 when any failed, 2 for a usage "
-               "error.");
+               "error, 130 or 143 when stopped by SIGINT or SIGTERM.");
 
     CommonOptions analyzeOptions;
     std::string format;
     CLI::App* analyze = app.add_subcommand(
-        "analyze", "Print each image's colours, flags and contrasts (JSON or text)");
+        "analyze", "Print each image's colours, flags and contrasts (JSON, text or CSS)");
     addCommonOptions(analyze, analyzeOptions);
     analyze
         ->add_option("--format", format,
                      "json (one indented object; the default for one image), jsonl (one object "
                      "per line; the default for several), text, or css (a rule of custom "
-                     "properties per image)")
+                     "properties per image, its class zv- and the file's name; files of one name "
+                     "take the shortest path suffix that tells them apart: zv-a/cover.jpg, "
+                     "zv-b/cover.jpg)")
         ->check(CLI::IsMember({"json", "jsonl", "text", "css"}));
     double minContrast = 0;
     analyze
         ->add_option("--min-contrast", minContrast,
                      "Also give each text colour made to reach this contrast ratio against the "
-                     "background as a page shows them (accessibleColors), e.g. 4.5")
-        ->check(CLI::Range(1.0, 21.0));
+                     "background as a page shows them (accessibleColors; in css, the "
+                     "--zv-accessible-... properties), e.g. 4.5")
+        ->check(numberBetween(1, 21, false));
     std::string color = "auto";
     analyze
         ->add_option("--color", color,
@@ -277,28 +334,41 @@ int main(int argc, char** argv) {
                                                                      : zvui::ColorMode::automatic,
                                                   isatty(STDOUT_FILENO), std::getenv("NO_COLOR"),
                                                   std::getenv("TERM"));
+        std::vector<std::string> classNames;
+        if (format == "css") {
+            std::vector<std::string> files;
+            for (const zvui::InputItem& item : items)
+                files.push_back(item.path);
+            classNames = zvui::cssClassNames(files);
+        }
+        const size_t width = outputWidth();
         // Several images as json make one array, so that the output stays one JSON document.
         const bool array = format == "json" && items.size() != 1;
-        if (array) writeAll(stdout, "[\n");
+        // Straight to the descriptor, each record whole; after a failed write, nothing more.
+        int outputError = 0;
+        const auto output = [&](const std::string& text) {
+            if (outputError == 0 && !zvui::writeWhole(STDOUT_FILENO, text)) outputError = errno;
+        };
+        if (array) output("[\n");
         const size_t failures =
             analyzeAll(items, analyzeOptions, false, [&](size_t index, zvui::ImageReport&& report) {
                 report.minContrast = minContrast;
                 std::string text;
                 if (format == "css") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report);
+                    text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report, classNames[index]);
                 } else if (format == "text") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report, swatches);
+                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report, swatches, width);
                 } else if (format == "json") {
                     text = (index > 0 ? ",\n" : "") + zvui::dumpJson(zvui::reportToJson(report), 2);
                     if (!array) text += "\n";
                 } else {
                     text = zvui::dumpJson(zvui::reportToJson(report), -1) + "\n";
                 }
-                writeAll(stdout, text);
+                output(text);
             });
-        if (array) writeAll(stdout, items.empty() ? "]\n" : "\n]\n");
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "zvui: standard output: %s\n", std::strerror(errno));
+        if (array) output(items.empty() ? "]\n" : "\n]\n");
+        if (outputError != 0) {
+            std::fprintf(stderr, "zvui: standard output: %s\n", std::strerror(outputError));
             return kExitFailed;
         }
         if (stoppedStatus() != 0) {

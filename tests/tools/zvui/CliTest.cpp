@@ -21,7 +21,9 @@
 #include <map>
 #include <random>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -284,9 +286,9 @@ TEST_F(CliTest, ControlCharactersInNamesAreEscapedInMessagesAndKeptInJSON) {
                               objects[0]["error"].get<std::string>() + "\n");
 }
 
-// Starts the tool with standard output written to `outPath`, standard error dropped, and
-// SIGINT and SIGTERM at their default actions (as a shell leaves them in the foreground).
-pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath) {
+// Starts the tool with standard output on `outFd`, standard error dropped, and SIGINT and
+// SIGTERM at their default actions (as a shell leaves them in the foreground).
+pid_t spawnZvui(const std::vector<std::string>& args, int outFd) {
     std::vector<std::string> argv = {ZVUI_TOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -296,8 +298,7 @@ pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -312,6 +313,15 @@ pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+// The same with standard output written to the file `outPath`.
+pid_t startZvui(const std::vector<std::string>& args, const std::string& outPath) {
+    const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return -1;
+    const pid_t pid = spawnZvui(args, fd);
+    ::close(fd);
     return pid;
 }
 
@@ -346,6 +356,103 @@ TEST_F(CliTest, ASignalStopsTheRunAfterWholeObjects) {
         EXPECT_LT(objects.size(), kImages);
         for (const json& object : objects)
             EXPECT_EQ(object["file"], image);
+    }
+}
+
+// Whether the process's main thread is in write(2), as /proc shows it.
+bool blockedInWrite(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return in >> number && number == SYS_write;
+}
+
+// Whether `signal` is pending for the process (sent, its handler not yet run).
+bool signalPending(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:"))
+            if ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) return true;
+    return false;
+}
+
+std::string drain(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+TEST_F(CliTest, ASignalWhileOutputIsBlockedCutsNoRecord) {
+    std::vector<std::string> args = {"analyze", "--quiet", "--jobs", "2", "--format", "jsonl"};
+    args.insert(args.end(), 10, kSamples);
+    const auto full = zvui(args);
+    ASSERT_EQ(full.status, 0) << full.err;
+    std::vector<std::string> fullLines;
+    std::istringstream fullStream(full.out);
+    for (std::string line; std::getline(fullStream, line);)
+        fullLines.push_back(line);
+    ASSERT_EQ(fullLines.size(), 80u);
+    struct Case {
+        int signals; // SIGTERMs sent while standard output is blocked
+        bool exited; // else ended by the signal
+        int status;  // the exit status, or the signal that ended it
+    };
+    const Case cases[] = {{1, true, 143}, {2, false, SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signals);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer holds back a signal that a handler raises until the handler returns,
+        // and then does not apply the default action: the second signal cannot end the tool.
+        if (!c.exited) continue;
+#endif
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        // The pipe is full before the tool writes, so that its first write blocks having
+        // written nothing (where an interrupted write fails rather than returning short).
+        const int capacity = ::fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
+        ASSERT_GT(capacity, 0);
+        const std::string filler(static_cast<size_t>(capacity), '#');
+        ASSERT_EQ(::write(pipeFds[1], filler.data(), filler.size()), capacity);
+        const pid_t pid = spawnZvui(args, pipeFds[1]);
+        ::close(pipeFds[1]);
+        ASSERT_GT(pid, 0);
+        for (int wait = 0; wait < 2000 && !blockedInWrite(pid); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(blockedInWrite(pid));
+        // Each signal is handled before the next is sent (else they would merge) and before the
+        // pipe is drained (else the write could go on before the handler runs).
+        for (int i = 0; i < c.signals; ++i) {
+            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+            for (int wait = 0; wait < 2000 && signalPending(pid, SIGTERM); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::string text = drain(pipeFds[0]);
+        ::close(pipeFds[0]);
+        ASSERT_EQ(text.substr(0, filler.size()), filler);
+        text.erase(0, filler.size());
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+        if (c.exited) {
+            ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+            EXPECT_EQ(WEXITSTATUS(wstatus), c.status);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), '\n');
+            std::istringstream stream(text);
+            size_t index = 0;
+            for (std::string line; std::getline(stream, line); ++index) {
+                ASSERT_LT(index, fullLines.size());
+                EXPECT_TRUE(line == fullLines[index]) << "line " << index << " of " << line.size()
+                                                      << " bytes: " << line.substr(0, 80);
+            }
+            EXPECT_LT(index, fullLines.size());
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(wstatus));
+            EXPECT_EQ(WTERMSIG(wstatus), c.status);
+        }
     }
 }
 
@@ -403,12 +510,13 @@ TEST_F(CliTest, TextFormatIsATableWithHexAndContrast) {
                   std::string::npos)
             << name;
     }
-    // Each text colour's line ends in its level.
+    // Each text colour's line ends in the level of its hex value's contrast.
     for (const auto& [name, level] : object["accessibilityLevels"].items()) {
         const size_t line = result.out.find("  " + name + " ");
         ASSERT_NE(line, std::string::npos) << name;
         const std::string text = result.out.substr(line, result.out.find('\n', line) - line);
-        const std::string want = level.get<std::string>();
+        const std::string want = accessibilityLevel(pageContrast(
+            colorOf(object["colors"][name]), colorOf(object["colors"]["backgroundColor"])));
         EXPECT_TRUE(text.ends_with(want) && text[text.size() - want.size() - 1] == ' ') << text;
     }
     EXPECT_NE(result.out.find(":1 "), std::string::npos);
@@ -487,6 +595,82 @@ TEST_F(CliTest, CSSFormatIsARulePerImageInOrder) {
     EXPECT_NE(last, std::string::npos);
 }
 
+TEST_F(CliTest, CSSNamesAreUniqueAndCarryTheAccessibleColours) {
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(dir_ + "/" + folder);
+        fs::copy_file(kSamples + "/storm.jpg", dir_ + "/" + folder + "/cover.jpg");
+    }
+    const std::vector<std::string> files = {dir_ + "/a/cover.jpg", dir_ + "/b/cover.jpg",
+                                            kSamples + "/garden.webp"};
+    std::vector<std::string> args = {"analyze", "--format", "css", "--min-contrast", "7"};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto result = zvui(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const char* selectors[] = {".zv-a\\/cover\\.jpg {\n", ".zv-b\\/cover\\.jpg {\n",
+                               ".zv-garden\\.webp {\n"};
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const size_t start = result.out.find(selectors[i]);
+        ASSERT_NE(start, std::string::npos) << result.out;
+        const std::string rule = result.out.substr(start, result.out.find('}', start) - start);
+        const json object = json::parse(zvui({"analyze", "--min-contrast", "7", files[i]}).out);
+        for (const auto& [name, property] : std::map<std::string, std::string>{
+                 {"textPrimaryColor", "--zv-accessible-text-primary"},
+                 {"textSecondaryColor", "--zv-accessible-text-secondary"},
+                 {"textPrimaryAlternateColor", "--zv-accessible-text-primary-alternate"},
+                 {"textSecondaryAlternateColor", "--zv-accessible-text-secondary-alternate"}})
+            EXPECT_NE(rule.find("\n  " + property + ": " +
+                                object["accessibleColors"][name]["hex"].get<std::string>() + ";\n"),
+                      std::string::npos)
+                << rule;
+    }
+}
+
+// The lines of `text` that start with `prefix`.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        if (line.starts_with(prefix)) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(CliTest, TextShowsOneContrastPerColourAndWrapsTheDominantColours) {
+    const auto result =
+        zvui({"analyze", "-q", "--format", "text", "--min-contrast", "7", kSamples});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // An accessible colour that is the colour itself shows the contrast of the table above it.
+    size_t unchanged = 0;
+    std::istringstream stream(result.out);
+    std::map<std::string, std::string> table; // "name #HEX" -> its contrast
+    for (std::string line; std::getline(stream, line);) {
+        std::istringstream words(line);
+        std::string name, hex, contrast;
+        words >> name >> hex >> contrast;
+        if (line.starts_with("    ") && line.ends_with(" (unchanged)")) {
+            EXPECT_EQ(contrast, table[name + " " + hex]) << line;
+            ++unchanged;
+        } else if (line.starts_with("  ") && hex.starts_with("#")) {
+            table[name + " " + hex] = contrast;
+        }
+    }
+    EXPECT_GE(unchanged, 8u);
+    // Piped, the dominant colours take lines of at most 80 columns, broken after a comma.
+    const std::vector<std::string> continued = linesStartingWith(result.out, "    #");
+    EXPECT_GT(continued.size(), 3u);
+    for (const std::string& line : linesStartingWith(result.out, "  dominant colours:"))
+        EXPECT_LE(line.size(), 80u) << line;
+    for (const std::string& line : continued)
+        EXPECT_LE(line.size(), 80u) << line;
+    const auto always =
+        zvui({"analyze", "--format", "text", "--color", "always", kSamples + "/aurora-poster.png"});
+    const json object = json::parse(zvui({"analyze", kSamples + "/aurora-poster.png"}).out);
+    for (const json& dominant : object["dominantColors"])
+        EXPECT_NE(always.out.find("m  \x1b[0m " + dominant["hex"].get<std::string>() + " "),
+                  std::string::npos)
+            << dominant["hex"];
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     // Each message names the tool, says what is wrong in plain words and numbers, and where to
     // look.
@@ -510,8 +694,26 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
          "--format: xml not in {json,jsonl,text,css}",
          "zvui analyze --help"},
         {{"analyze", "--jobs", "5000", kSamples},
-         "--jobs: Value 5000 not in range 0 to 1024",
+         "--jobs: 5000 is not between 0 and 1024",
          "zvui analyze --help"},
+        {{"analyze", "--jobs", "2.5", kSamples},
+         "--jobs: 2.5 is not a whole number",
+         "zvui analyze --help"},
+        {{"analyze", "--min-contrast", "0.5", kSamples},
+         "--min-contrast: 0.5 is not between 1 and 21",
+         "zvui analyze --help"},
+        {{"analyze", "--min-contrast", "nan", kSamples},
+         "--min-contrast: nan is not a number",
+         "zvui analyze --help"},
+        {{"analyze", "-dash.png"},
+         "unknown option '-dash.png'; to analyse a file of that name, write ./-dash.png or put "
+         "-- before it",
+         "zvui analyze --help"},
+        {{"gallery", "-o", "out.html", kSamples, "-dash.png"},
+         "unknown option '-dash.png'; to analyse a file of that name, write ./-dash.png or put "
+         "-- before it",
+         "zvui gallery --help"},
+        {{"-z"}, "unknown option '-z'", "zvui --help"},
         {{"analyze", "--jobs", "many", kSamples}, "", "zvui analyze --help"},
         {{"analyze", "--max-pixels", "-5", kSamples},
          pixels + "a whole number of pixels, 0 or more",
@@ -546,9 +748,17 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("analyze"), std::string::npos);
     EXPECT_NE(help.out.find("gallery"), std::string::npos);
+    EXPECT_NE(help.out.find("2 for a usage error, 130 or 143 when stopped by SIGINT or SIGTERM"),
+              std::string::npos)
+        << help.out;
     const auto analyzeHelp = zvui({"analyze", "--help"});
     EXPECT_EQ(analyzeHelp.status, 0);
     EXPECT_NE(analyzeHelp.out.find("--max-pixels"), std::string::npos);
+    EXPECT_NE(analyzeHelp.out.find("(PNG, JPEG, WebP, GIF, AVIF)"), std::string::npos)
+        << analyzeHelp.out;
+    EXPECT_NE(analyzeHelp.out.find("shortest path suffix that tells them apart: zv-a/cover.jpg"),
+              std::string::npos)
+        << analyzeHelp.out;
     const auto version = zvui({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zvui ", 0), 0u) << version.out;

@@ -1,8 +1,12 @@
 #include "Report.h"
 
+#include "AccessibleColors.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace zvui {
@@ -177,12 +181,13 @@ TEST(ReportTest, CSSRulesHoldTheColoursUnderAnEscapedClass) {
         {"dir/", ".zv-dir"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(std::string(".").append(escapeCSSIdentifier(cssClassName(c.file))), c.selector)
+        EXPECT_EQ(std::string(".").append(escapeCSSIdentifier(cssClassNames({c.file}).at(0))),
+                  c.selector)
             << c.file;
     EXPECT_EQ(escapeCSSIdentifier("1a"), "\\31 a");
 
     const ImageReport report = sampleReport();
-    const std::string css = reportToCSS(report);
+    const std::string css = reportToCSS(report, "zv-cover.png");
     const std::string start = std::string(".zv-cover\\.png {\n  --zv-background: ")
                                   .append(hexString(report.colors.backgroundColor))
                                   .append(";\n");
@@ -198,7 +203,127 @@ TEST(ReportTest, CSSRulesHoldTheColoursUnderAnEscapedClass) {
     ImageReport failed;
     failed.file = "x*/y.png";
     failed.error = "not an image */";
-    EXPECT_EQ(reportToCSS(failed), "/* x* /y.png: not an image * / */\n");
+    EXPECT_EQ(reportToCSS(failed, "zv-y.png"), "/* x* /y.png: not an image * / */\n");
+}
+
+TEST(ReportTest, CSSClassNamesAreTheShortestPathSuffixesThatDifferWithinOneOutput) {
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"art/cover.png", "art/back.png"}, {"zv-cover.png", "zv-back.png"}},
+        {{"a/cover.jpg", "b/cover.jpg"}, {"zv-a/cover.jpg", "zv-b/cover.jpg"}},
+        {{"x/a/cover.jpg", "y/a/cover.jpg", "b/cover.jpg", "storm.jpg"},
+         {"zv-x/a/cover.jpg", "zv-y/a/cover.jpg", "zv-b/cover.jpg", "zv-storm.jpg"}},
+        {{"cover.jpg", "a/cover.jpg"}, {"zv-cover.jpg", "zv-a/cover.jpg"}},
+        {{"/cover.jpg", "cover.jpg"}, {"zv-/cover.jpg", "zv-cover.jpg"}},
+        {{"a/dir/", "b/dir"}, {"zv-a/dir", "zv-b/dir"}},
+        {{"same.png", "other.png", "same.png"}, {"zv-same.png", "zv-other.png", "zv-same.png"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cssClassNames(c.files), c.names) << c.files.size();
+    EXPECT_EQ(escapeCSSIdentifier("zv-a/cover.jpg"), "zv-a\\/cover\\.jpg");
+}
+
+TEST(ReportTest, CSSWithAMinimumContrastAddsTheAccessibleColours) {
+    ImageReport report = sampleReport();
+    report.colors.backgroundColor = TRColor(0.6, 0.6, 0.6, 1);
+    report.minContrast = 4.5;
+    const std::string css = reportToCSS(report, "zv-cover.png");
+    std::string accessible;
+    for (const auto& [property, color] :
+         {std::pair{"--zv-accessible-text-primary: ", &AnalyzedImageColors::textPrimaryColor},
+          {"--zv-accessible-text-secondary: ", &AnalyzedImageColors::textSecondaryColor},
+          {"--zv-accessible-text-primary-alternate: ",
+           &AnalyzedImageColors::textPrimaryAlternateColor},
+          {"--zv-accessible-text-secondary-alternate: ",
+           &AnalyzedImageColors::textSecondaryAlternateColor}})
+        accessible += std::string("  ") + property +
+                      hexString(accessibleTextColor(report.colors.*color,
+                                                    report.colors.backgroundColor, 4.5)) +
+                      ";\n";
+    report.minContrast = 0;
+    const std::string plain = reportToCSS(report, "zv-cover.png");
+    EXPECT_EQ(css, plain.substr(0, plain.size() - 2) + accessible + "}\n");
+}
+
+TEST(ReportTest, TextPrintsEveryContrastOfTheHexValuesItShows) {
+    ImageReport report = sampleReport();
+    // 0.1 is byte 25.5, 0.6 byte 153: their own contrast is 6.14, that of #1A1A1A on #999999
+    // 6.11.
+    report.colors.backgroundColor = TRColor(0.6, 0.6, 0.6, 1);
+    report.colors.textPrimaryColor = TRColor(0.1, 0.1, 0.1, 1);
+    report.minContrast = 4.5;
+    const std::string text = reportToText(report);
+    EXPECT_NE(
+        text.find("  textPrimaryColor                   #1A1A1A    6.11:1                     "
+                  "AA\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    textPrimaryColor                 #1A1A1A    6.11:1 (unchanged)\n"),
+              std::string::npos)
+        << text;
+}
+
+// `text` without its ANSI colour sequences, as the terminal shows it.
+std::string visible(const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b')
+            i = text.find('m', i);
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
+TEST(ReportTest, TextWrapsTheDominantColoursToTheWidth) {
+    ImageReport report = sampleReport();
+    for (int i = 0; i < 50; ++i)
+        report.dominantColors.push_back({TRColor(i / 50.0, 0.5, 0.25, 1), 50.0 - i});
+    std::string entries;
+    const std::vector<double> shares = dominantShares(report);
+    for (size_t i = 0; i < shares.size(); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, " %s %.1f%%%s",
+                      hexString(report.dominantColors[i].color).c_str(), shares[i] * 100,
+                      i + 1 < shares.size() ? "," : "");
+        entries += entry;
+    }
+    for (const size_t width : {80u, 40u, 10u}) {
+        for (const bool swatches : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (swatches ? " with swatches" : ""));
+            const std::string text = reportToText(report, swatches, width);
+            const size_t start = text.find("  dominant colours:");
+            ASSERT_NE(start, std::string::npos);
+            const std::string block = visible(text.substr(start, text.find("  valid:") - start));
+            std::string joined;
+            size_t lines = 0;
+            for (size_t at = 0; at < block.size(); ++lines) {
+                const size_t end = block.find('\n', at);
+                const std::string line = block.substr(at, end - at);
+                // One colour at the least on each line, more only within the width.
+                if (std::count(line.begin(), line.end(), '%') > 1) {
+                    EXPECT_LE(line.size(), width) << line;
+                }
+                EXPECT_TRUE(lines == 0
+                                ? line.starts_with("  dominant colours:")
+                                : line.starts_with("    #") || line.starts_with("    \x20\x20 #"))
+                    << line;
+                joined += lines == 0 ? line.substr(19) : line.substr(3);
+                at = end + 1;
+            }
+            std::string unswatched = joined;
+            if (swatches)
+                for (size_t at; (at = unswatched.find("   #")) != std::string::npos;)
+                    unswatched.erase(at, 3);
+            EXPECT_EQ(unswatched, entries);
+            EXPECT_GT(lines, width == 80 ? 5u : 20u);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\x1b'), swatches ? 2 * (9 + 50) : 0);
+        }
+    }
 }
 
 TEST(ReportTest, TextSwatchesAreTwentyFourBitColoursAndFollowTheEnvironment) {
