@@ -198,9 +198,10 @@ void appendCard(std::string& html, const ImageReport& report) {
     html += escapeHTML(baseName(report.file));
     html += "</h2>\n<p class=\"subtitle\">";
     html += escapeHTML(report.file);
-    // Text colours' ratios carry their level; the shadows' do not.
+    // Every ratio is that of the hex values the page shows, as in the text format; text colours'
+    // ratios carry their level, the shadows' do not.
     const auto contrast = [&](TRColor AnalyzedImageColors::*color) {
-        const double ratio = contrastWithBackground(report, color);
+        const double ratio = pageContrast(report.colors.*color, report.colors.backgroundColor);
         return isTextColor(color) ? ratioWithLevel(ratio) : formatContrast(ratio);
     };
     html += "</p>\n<p class=\"contrast\">contrast: <span class=\"pair\">primary " +

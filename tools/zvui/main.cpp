@@ -309,7 +309,7 @@ int main(int argc, char** argv) {
         ->add_option("--min-contrast", galleryMinContrast,
                      "Also show each text colour made to reach this contrast ratio against the "
                      "background as a page shows them, e.g. 4.5")
-        ->check(CLI::Range(1.0, 21.0));
+        ->check(numberBetween(1, 21, false));
 
     app.failure_message(usageMessage);
     if (argc > 1 && argv[1][0] != '-' &&

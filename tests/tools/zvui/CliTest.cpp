@@ -724,7 +724,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
         {{"analyze", "--bogus", kSamples}, "", "zvui analyze --help"},
         {{"gallery", kSamples}, "--output is required", "zvui gallery --help"},
         {{"gallery", "--min-contrast", "0.5", kSamples, "-o", "-"},
-         "--min-contrast: Value 0.5 not in range 1.000000 to 21.000000",
+         "--min-contrast: 0.5 is not between 1 and 21",
          "zvui gallery --help"},
     };
     for (const Usage& u : usage) {

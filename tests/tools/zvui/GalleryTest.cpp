@@ -135,14 +135,15 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
     // A primary text colour close to the background fails.
     report.colors.textPrimaryColor =
         report.colors.backgroundColor.CreateBlendedColorWithFraction(0.1, fromRGB(0x101010));
-    const double primary = contrastWithBackground(report, &AnalyzedImageColors::textPrimaryColor);
+    const double primary =
+        pageContrast(report.colors.textPrimaryColor, report.colors.backgroundColor);
     ASSERT_LT(primary, 3.0);
     const std::string html = galleryHTML({report}, "1.0");
     EXPECT_NE(html.find("contrast: <span class=\"pair\">primary " + ratioString(primary) +
                         " <span class=\"level fail\">fail</span></span>"),
               std::string::npos);
     const double secondary =
-        contrastWithBackground(report, &AnalyzedImageColors::textSecondaryColor);
+        pageContrast(report.colors.textSecondaryColor, report.colors.backgroundColor);
     EXPECT_NE(html.find("secondary " + ratioString(secondary) + " <span class=\"level\">" +
                         accessibilityLevel(secondary) + "</span>"),
               std::string::npos);
@@ -162,6 +163,21 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
               std::string::npos);
     EXPECT_NE(html.find("content-visibility: auto; contain-intrinsic-size: auto 480px;"),
               std::string::npos);
+}
+
+// A colour's contrast is that of the hex values shown, in the card and in the accessible row
+// alike: 0.1 on 0.6 is 6.14:1, #1A1A1A on #999999 6.11:1.
+TEST(GalleryTest, EveryContrastIsThatOfTheHexValuesShown) {
+    ImageReport report = cardReport(1);
+    report.colors.backgroundColor = TRColor(0.6, 0.6, 0.6, 1);
+    report.colors.textPrimaryColor = TRColor(0.1, 0.1, 0.1, 1);
+    report.minContrast = 4.5;
+    const std::string html = galleryHTML({report}, "1.0");
+    EXPECT_NE(html.find("contrast: <span class=\"pair\">primary 6.11:1 "), std::string::npos);
+    EXPECT_NE(html.find("#1A1A1A <span class=\"ratio\">6.11:1 <span class=\"level\">AA</span>"
+                        "</span> <span class=\"same\">unchanged</span>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("6.14:1"), std::string::npos);
 }
 
 // With a minimum contrast, a marked second row gives each text colour made to reach it, with
