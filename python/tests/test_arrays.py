@@ -1,5 +1,7 @@
 """A NumPy array gives what a PNG file of the same pixels gives."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -89,6 +91,8 @@ def test_a_view_over_the_limit_is_refused_before_it_is_copied(view):
     assert str(failure.exception()) == message
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer's allocator aborts on a request beyond its maximum")
 def test_a_view_that_cannot_be_copied_is_a_memory_error():
     with pytest.raises(MemoryError):
         zvuiutil.analyze(four_bytes_as((1 << 30, 1 << 30, 4)), max_pixels=0)
