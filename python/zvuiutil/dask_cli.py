@@ -197,7 +197,7 @@ def analyze(arguments: argparse.Namespace, output: Output) -> int:
         bars[0].start()
 
     def report_stalled(worker: str) -> None:
-        print(f"zvui-dask: {worker} held a task for more than {arguments.task_timeout:g} s; "
+        print(f"zvui-dask: {worker}: held a task for more than {arguments.task_timeout:g} s; "
               "its tasks run elsewhere", file=sys.stderr, flush=True)
 
     with connect(arguments) as client:
