@@ -1,12 +1,11 @@
 """A NumPy array gives what a PNG file of the same pixels gives."""
 
-import os
-
 import numpy as np
 import pytest
 
 import pngfiles
 import zvuiutil
+from conftest import allocations_can_fail
 
 CASES = [pngfiles.generated_pixels(i) for i in range(24)] + [
     np.zeros((1, 1, 3), np.uint8),
@@ -91,8 +90,7 @@ def test_a_view_over_the_limit_is_refused_before_it_is_copied(view):
     assert str(failure.exception()) == message
 
 
-@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
-                    reason="AddressSanitizer's allocator aborts on a request beyond its maximum")
+@allocations_can_fail
 def test_a_view_that_cannot_be_copied_is_a_memory_error():
     with pytest.raises(MemoryError):
         zvuiutil.analyze(four_bytes_as((1 << 30, 1 << 30, 4)), max_pixels=0)

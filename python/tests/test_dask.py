@@ -17,6 +17,7 @@ distributed = pytest.importorskip("distributed")
 import dask  # noqa: E402
 import dask_hooks  # noqa: E402
 import pngfiles  # noqa: E402
+import zvuiutil.batch  # noqa: E402
 import zvuiutil.dask  # noqa: E402
 
 COMMAND = pathlib.Path(sys.executable).parent / "zvui-dask"
@@ -238,3 +239,30 @@ def test_dash_is_standard_output_and_a_file_is_replaced_whole(tmp_path, samples,
     assert completed.returncode == 0 and "INFO" in completed.stderr
     assert output.read_text() == expected
     assert list(tmp_path.iterdir()) == [output]
+
+
+def test_workers_all_killed_until_dask_gives_up_lose_no_image(samples, tmp_path, zvui_lines):
+    folder = tmp_path / "photos"
+    folder.mkdir()
+    for copy in range(60):
+        for sample in samples:
+            (folder / f"{copy:02d}-{sample.name}").symlink_to(sample)
+    items = zvuiutil.find_images([folder])
+    with dask.config.set({"distributed.scheduler.allowed-failures": 1}), \
+            zvuiutil.dask.local_cluster(2) as cluster, distributed.Client(cluster) as client:
+
+        def kill_every_worker_twice():
+            for _ in range(2):
+                client.wait_for_workers(2)
+                while sum(map(len, client.processing().values())) < 2:
+                    threading.Event().wait(0.05)
+                for pid in client.run(os.getpid).values():
+                    os.kill(pid, signal.SIGKILL)
+
+        killer = threading.Thread(target=kill_every_worker_twice)
+        killer.start()
+        results = zvuiutil.batch.run_batch(
+            client, items, partition_size=len(items) // 2, task_timeout=300,
+            on_stalled=pytest.fail)
+        killer.join()
+    assert [line for line, _ in results] == zvui_lines([folder])

@@ -7,6 +7,7 @@ import pytest
 
 import pngfiles
 import zvuiutil
+from conftest import allocations_can_fail
 
 
 def bad_files(folder, samples):
@@ -146,6 +147,7 @@ def test_jobs_out_of_their_range_say_the_range(samples, jobs, error, message):
     assert type(raised.value) is error and str(raised.value) == message
 
 
+@allocations_can_fail
 def test_memory_running_out_is_an_out_of_memory_error(tmp_path, zvui_lines):
     path = tmp_path / "huge.png"
     path.write_bytes(pngfiles.png_header_only(100_000, 100_000))
