@@ -251,18 +251,29 @@ def test_workers_all_killed_until_dask_gives_up_lose_no_image(samples, tmp_path,
     with dask.config.set({"distributed.scheduler.allowed-failures": 1}), \
             zvuiutil.dask.local_cluster(2) as cluster, distributed.Client(cluster) as client:
 
+        kills = []
+        finished = threading.Event()
+
         def kill_every_worker_twice():
-            for _ in range(2):
+            while len(kills) < 2 and not finished.is_set():
                 client.wait_for_workers(2)
-                while sum(map(len, client.processing().values())) < 2:
-                    threading.Event().wait(0.05)
-                for pid in client.run(os.getpid).values():
+                if sum(map(len, client.processing().values())) < 2:
+                    finished.wait(0.05)
+                    continue
+                try:
+                    pids = client.run(os.getpid).values()
+                except OSError:  # a worker of the last round still going
+                    continue
+                for pid in pids:
                     os.kill(pid, signal.SIGKILL)
+                kills.append(len(pids))
 
         killer = threading.Thread(target=kill_every_worker_twice)
         killer.start()
         results = zvuiutil.batch.run_batch(
             client, items, partition_size=len(items) // 2, task_timeout=300,
             on_stalled=pytest.fail)
+        finished.set()
         killer.join()
+    assert kills == [2, 2]
     assert [line for line, _ in results] == zvui_lines([folder])
