@@ -1,5 +1,6 @@
 #include "AnalysisBindings.h"
 
+#include "Arguments.h"
 #include "Discovery.h"
 #include "Errors.h"
 #include "ParallelAnalysis.h"
@@ -10,7 +11,6 @@
 
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace py = pybind11;
@@ -18,51 +18,64 @@ namespace py = pybind11;
 namespace zvuipy {
 namespace {
 
-zvui::AnalysisOptions analysisOptions(uint64_t maxPixels) {
+zvui::AnalysisOptions analysisOptions(const py::handle& maxPixels) {
     zvui::AnalysisOptions options;
-    options.maxPixels = maxPixels;
+    options.maxPixels = maxPixelsArgument(maxPixels);
     return options;
 }
 
-py::object analyze(const py::handle& source, uint64_t maxPixels, const std::string& name) {
-    const Source image(source, name);
+py::object analyze(const py::handle& source, const py::handle& maxPixels, const std::string& name,
+                   const py::handle& minContrast) {
+    const zvui::AnalysisOptions options = analysisOptions(maxPixels);
+    const double ratio = minContrastArgument(minContrast);
+    const Source image(source, name, "source", options.maxPixels);
     zvui::ImageReport report;
     {
         const py::gil_scoped_release released;
-        report = image.analyze(analysisOptions(maxPixels));
+        report = image.analyze(options);
     }
     if (!report.ok()) raiseFailure(report);
+    report.minContrast = ratio;
     return toPython(std::move(report));
 }
 
-py::list analyzeMany(const py::iterable& sources, std::optional<unsigned> jobs,
-                     uint64_t maxPixels) {
+py::list analyzeMany(const py::handle& sources, const py::handle& jobs, const py::handle& maxPixels,
+                     const py::handle& minContrast) {
+    requireIterableOf(sources, "sources", "image sources");
+    const zvui::AnalysisOptions options = analysisOptions(maxPixels);
+    const double ratio = minContrastArgument(minContrast);
     std::vector<Source> images;
-    for (const py::handle source : sources)
-        images.emplace_back(source, std::string());
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned threads = jobs.value_or(cores > 0 ? cores : 1);
-    if (threads == 0) throw py::value_error("jobs must be at least 1");
+    for (const py::handle source : sources) {
+        const std::string argument = "sources[" + std::to_string(images.size()) + "]";
+        images.emplace_back(source, std::string(), argument, options.maxPixels);
+    }
+    const unsigned threads = jobsArgument(jobs, images.size());
     std::optional<std::vector<zvui::ImageReport>> reports;
     {
         const py::gil_scoped_release released;
-        reports = analyzeInParallel(images, threads, analysisOptions(maxPixels), [] {
+        reports = analyzeInParallel(images, threads, options, [] {
             const py::gil_scoped_acquire acquired;
             return PyErr_CheckSignals() != 0;
         });
     }
     if (!reports) throw py::error_already_set(); // the signal handler's exception
     py::list results;
-    for (zvui::ImageReport& report : *reports)
+    for (zvui::ImageReport& report : *reports) {
+        if (report.ok()) report.minContrast = ratio;
         results.append(toPython(std::move(report)));
+    }
     return results;
 }
 
-py::list findImages(const py::iterable& paths) {
+py::list findImages(const py::handle& paths) {
+    requireIterableOf(paths, "paths", "paths");
     const py::object fsencode = py::module_::import("os").attr("fsencode");
     std::vector<std::string> given;
-    for (const py::handle path : paths)
+    for (const py::handle path : paths) {
         given.push_back(py::cast<std::string>(fsencode(path)));
+        if (given.back().find('\0') != std::string::npos)
+            throw py::value_error("embedded null byte");
+    }
     std::vector<zvui::InputItem> items;
     {
         const py::gil_scoped_release released;
@@ -90,26 +103,35 @@ void bindAnalysis(py::module_& module) {
     const uint64_t defaultMaxPixels = zvui::defaultMaxPixels();
     module.attr("DEFAULT_MAX_PIXELS") = defaultMaxPixels;
     module.def("analyze", &analyze, py::arg("source"), py::kw_only(),
-               py::arg("max_pixels") = defaultMaxPixels, py::arg("name") = std::string(),
+               py::arg("max_pixels") = py::int_(defaultMaxPixels), py::arg("name") = std::string(),
+               py::arg("min_contrast") = py::none(),
                R"(Analyses one image and returns its ImageAnalysis.
 
 `source` is a path (str or os.PathLike), the bytes of a PNG, JPEG, WebP, GIF or AVIF file (bytes,
 bytearray, memoryview), or a uint8 NumPy array of shape (height, width, 3) or (height, width, 4)
 holding sRGB pixels with straight alpha, top row first. An array gives what a PNG file of the
-same pixels gives. `max_pixels` refuses larger images (0 lifts the limit); `name` names an
-in-memory source in results and errors ("<bytes>" or "<array>" by default).
+same pixels gives. `max_pixels` (0 to 2**64 - 1) refuses larger images, an array's from its
+shape before any copy (0 lifts the limit); `name` names an in-memory source in results and
+errors ("<bytes>" or "<array>" by default). `min_contrast` (1 to 21) adds the four text colours
+made to reach that contrast against the background (accessible_colors, as `zvui analyze
+--min-contrast`).
 
 Raises an AnalysisError subclass naming the file and the reason when the image cannot be read,
-has an unknown format, is corrupt or too large; TypeError or ValueError for another kind of
-source. The GIL is released while the image is analysed.)");
+has an unknown format, is corrupt or too large, or memory runs out (OutOfMemoryError, also a
+MemoryError); TypeError or ValueError for another kind of source, a path with a null byte, an
+array without pixels, or an argument out of its range. The GIL is released while the image is
+analysed.)");
     module.def("analyze_many", &analyzeMany, py::arg("sources"), py::kw_only(),
-               py::arg("jobs") = py::none(), py::arg("max_pixels") = defaultMaxPixels,
+               py::arg("jobs") = py::none(), py::arg("max_pixels") = py::int_(defaultMaxPixels),
+               py::arg("min_contrast") = py::none(),
                R"(Analyses many images in parallel and returns their results in input order.
 
 Each source is what analyze() takes, or an AnalysisFailure (from find_images), which stays in
 its place. An image that fails gives an AnalysisFailure in its place, with the zvui tool's
-reason; nothing is dropped. `jobs` threads analyse them in C++ with the GIL released (default:
-one per core). Ctrl-C (or another signal whose handler raises) stops it: no further image is
+reason; nothing is dropped. `jobs` threads (0 to 1024; None or 0: one per core, and never more
+than there are sources) analyse them in C++ with the GIL released. `max_pixels` and
+`min_contrast` are as in analyze(). `sources` is a list or other iterable, not a single path
+(TypeError). Ctrl-C (or another signal whose handler raises) stops it: no further image is
 started, the running ones finish, and the exception propagates.)");
     module.def("find_images", &findImages, py::arg("paths"),
                R"(Expands paths as the zvui tool does, in order.

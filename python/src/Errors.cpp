@@ -37,6 +37,11 @@ constexpr std::array<ErrorClass, 5> kErrorClasses = {{
 
 // The classes, made once by bindErrors and kept for the life of the process.
 std::array<PyObject*, kErrorClasses.size()> errorClasses{};
+PyObject* outOfMemoryClass = nullptr;
+
+bool ranOutOfMemory(const zvui::ImageReport& report) {
+    return report.status == ZVImageDecodeStatus::ok && report.error == kOutOfMemory;
+}
 
 } // namespace
 
@@ -50,10 +55,17 @@ void bindErrors(py::module_& module) {
         if (!errorClasses[i]) throw py::error_already_set();
         module.attr(kErrorClasses[i].name) = py::handle(errorClasses[i]);
     }
+    const py::tuple bases =
+        py::make_tuple(py::handle(errorClasses[0]), py::handle(PyExc_MemoryError));
+    outOfMemoryClass = PyErr_NewExceptionWithDoc((prefix + "OutOfMemoryError").c_str(),
+                                                 "Memory ran out while the image was analysed.",
+                                                 bases.ptr(), nullptr);
+    if (!outOfMemoryClass) throw py::error_already_set();
+    module.attr("OutOfMemoryError") = py::handle(outOfMemoryClass);
 }
 
 py::object exceptionFor(const zvui::ImageReport& report) {
-    PyObject* type = errorClasses[0];
+    PyObject* type = ranOutOfMemory(report) ? outOfMemoryClass : errorClasses[0];
     for (size_t i = 1; i < kErrorClasses.size(); ++i) {
         if (kErrorClasses[i].status == report.status) type = errorClasses[i];
     }

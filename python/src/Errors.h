@@ -6,13 +6,17 @@
 
 namespace zvuipy {
 
+// The reason of a report whose analysis ran out of memory, as the zvui tool gives it.
+inline constexpr const char* kOutOfMemory = "out of memory";
+
 // Creates the exception classes in `module`: AnalysisError and, under it, one class for each
 // refusal of the decoder (CannotReadError, UnknownFormatError, CorruptImageError,
-// ImageTooLargeError).
+// ImageTooLargeError) and OutOfMemoryError, which is also a MemoryError.
 void bindErrors(pybind11::module_& module);
 
-// The exception for a failed report: the class of its decoder status (AnalysisError for failures
-// after decoding), message "FILE: REASON", with the attributes `file` and `reason`.
+// The exception for a failed report: the class of its decoder status, OutOfMemoryError for an
+// analysis that ran out of memory, else AnalysisError; message "FILE: REASON", with the
+// attributes `file` and `reason`.
 pybind11::object exceptionFor(const zvui::ImageReport& report);
 
 // Raises exceptionFor(report) as the current Python error and throws error_already_set.

@@ -4,29 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <exception>
 #include <mutex>
-#include <new>
 #include <thread>
 
 namespace zvuipy {
-namespace {
-
-// The source's report; an exception (memory running out) becomes its error.
-zvui::ImageReport analyzeOne(const Source& source, const zvui::AnalysisOptions& options) {
-    zvui::ImageReport report;
-    try {
-        return source.analyze(options);
-    } catch (const std::bad_alloc&) {
-        report.error = "out of memory";
-    } catch (const std::exception& e) {
-        report.error = e.what();
-    }
-    report.file = source.name();
-    return report;
-}
-
-} // namespace
 
 std::optional<std::vector<zvui::ImageReport>>
 analyzeInParallel(const std::vector<Source>& sources, unsigned jobs,
@@ -43,7 +24,7 @@ analyzeInParallel(const std::vector<Source>& sources, unsigned jobs,
         for (;;) {
             const size_t index = next.fetch_add(1);
             if (index >= total || stop) return;
-            zvui::ImageReport report = analyzeOne(sources[index], options);
+            zvui::ImageReport report = sources[index].analyze(options);
             std::lock_guard lock(mutex);
             reports[index] = std::move(report);
             if (++done == total) finished.notify_one();

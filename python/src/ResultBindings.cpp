@@ -1,5 +1,6 @@
 #include "ResultBindings.h"
 
+#include "AccessibleColors.h"
 #include "Errors.h"
 
 #include <pybind11/stl.h>
@@ -44,7 +45,8 @@ std::string snakeCase(std::string_view name) {
 }
 
 // The pickled form of an ImageAnalysis: the file's bytes, the size, the nine colours' components
-// in field order, the margin, the flags, and the dominant colours as components and weight.
+// in field order, the margin, the flags, the dominant colours as components and weight, and the
+// contrast the accessible colours reach (0 for none).
 py::tuple analysisState(const ImageAnalysis& self) {
     const zvui::ImageReport& report = self.report;
     py::list components;
@@ -62,7 +64,7 @@ py::tuple analysisState(const ImageAnalysis& self) {
                           c.borderMarginPercentage,
                           py::make_tuple(c.isValid, c.isBackgroundLight, c.isTextPrimaryLight,
                                          c.isTextSecondaryLight, c.hasBorderMargin),
-                          dominant);
+                          dominant, report.minContrast);
 }
 
 ImageAnalysis analysisFromState(const py::tuple& state) {
@@ -88,13 +90,14 @@ ImageAnalysis analysisFromState(const py::tuple& state) {
     c.isTextPrimaryLight = flags[2].cast<bool>();
     c.isTextSecondaryLight = flags[3].cast<bool>();
     c.hasBorderMargin = flags[4].cast<bool>();
-    if (state.size() != 7) throw py::value_error("not the state of an ImageAnalysis");
+    if (state.size() != 8) throw py::value_error("not the state of an ImageAnalysis");
     for (const py::handle entry : state[6].cast<py::list>()) {
         const auto d = entry.cast<std::tuple<double, double, double, double, double>>();
         report.dominantColors.push_back(
             {TRColor(std::get<0>(d), std::get<1>(d), std::get<2>(d), std::get<3>(d)),
              std::get<4>(d)});
     }
+    report.minContrast = state[7].cast<double>();
     return analysis;
 }
 
@@ -201,6 +204,29 @@ void bindResults(py::module_& module) {
             },
             "The image's dominant colours as the engine ranks them, heaviest first, each with its "
             "share of their weight: a list of (Color, share), the shares summing to 1.")
+        .def_property_readonly(
+            "min_contrast",
+            [](const ImageAnalysis& self) -> py::object {
+                if (self.report.minContrast <= 0) return py::none();
+                return py::float_(self.report.minContrast);
+            },
+            "The min_contrast the image was analysed with, or None.")
+        .def_property_readonly(
+            "accessible_colors",
+            [](const ImageAnalysis& self) -> py::object {
+                if (self.report.minContrast <= 0) return py::none();
+                py::dict colors;
+                for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+                    if (!zvui::isTextColor(field.color)) continue;
+                    colors[py::str(std::string(field.name))] = zvui::accessibleTextColor(
+                        self.report.colors.*field.color, self.report.colors.backgroundColor,
+                        self.report.minContrast);
+                }
+                return colors;
+            },
+            "With min_contrast, each of the four text colours made to reach it against the "
+            "background as a page shows them (the colour itself when it does; else its HSV value "
+            "moved the least; else white or black), by its name in the JSON object; else None.")
         .def(
             "to_json", [](const ImageAnalysis& self) { return toJson(self.report); }, kToJsonDoc)
         .def(

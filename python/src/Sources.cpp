@@ -1,17 +1,36 @@
 #include "Sources.h"
 
+#include "Errors.h"
 #include "InMemoryAnalysis.h"
 #include "ResultBindings.h"
 
 #include <pybind11/numpy.h>
 
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace py = pybind11;
 
 namespace zvuipy {
 
-Source::Source(const py::handle& object, const std::string& name) {
+namespace {
+
+// The message the Node.js package gives for an image of no pixels.
+std::string emptySideMessage(const std::string& argument, const char* side) {
+    return "The value of \"" + argument + "." + side +
+           "\" is out of range. It must be an integer >= 1. Received 0";
+}
+
+// Whether analyzeImagePixels refuses an image of this size before reading its pixels.
+bool exceedsPixelLimit(size_t width, size_t height, uint64_t maxPixels) {
+    return maxPixels != 0 && width > maxPixels / height;
+}
+
+} // namespace
+
+Source::Source(const py::handle& object, const std::string& name, const std::string& argument,
+               uint64_t maxPixels) {
     if (py::isinstance<AnalysisFailure>(object)) {
         kind_ = Kind::failed;
         failure_ = py::cast<const AnalysisFailure&>(object).report;
@@ -27,14 +46,19 @@ Source::Source(const py::handle& object, const std::string& name) {
             throw py::value_error("an image array must have shape (height, width, 3) or "
                                   "(height, width, 4), not " +
                                   py::cast<std::string>(py::str(object.attr("shape"))));
-        const auto packed = py::array_t<uint8_t, py::array::c_style>::ensure(object);
-        if (!packed) throw py::error_already_set();
+        if (array.shape(1) == 0) throw py::value_error(emptySideMessage(argument, "width"));
+        if (array.shape(0) == 0) throw py::value_error(emptySideMessage(argument, "height"));
         kind_ = Kind::pixels;
         name_ = name.empty() ? "<array>" : name;
-        height_ = static_cast<size_t>(packed.shape(0));
-        width_ = static_cast<size_t>(packed.shape(1));
-        channels_ = static_cast<size_t>(packed.shape(2));
-        pixels_ = packed.data();
+        height_ = static_cast<size_t>(array.shape(0));
+        width_ = static_cast<size_t>(array.shape(1));
+        channels_ = static_cast<size_t>(array.shape(2));
+        if (exceedsPixelLimit(width_, height_, maxPixels)) return; // refused from the shape
+        // A C-contiguous array comes back as it is; another is copied (MemoryError when that
+        // fails).
+        const auto packed = py::reinterpret_borrow<py::array>(
+            py::module_::import("numpy").attr("ascontiguousarray")(object));
+        pixels_ = static_cast<const uint8_t*>(packed.data());
         owner_ = packed;
         return;
     }
@@ -51,6 +75,7 @@ Source::Source(const py::handle& object, const std::string& name) {
     if (py::isinstance<py::str>(object) || py::hasattr(object, "__fspath__")) {
         kind_ = Kind::path;
         name_ = py::cast<std::string>(py::module_::import("os").attr("fsencode")(object));
+        if (name_.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
         return;
     }
     throw py::type_error(
@@ -70,18 +95,27 @@ Source::Source(Source&& other) noexcept
       failure_(std::move(other.failure_)) {}
 
 zvui::ImageReport Source::analyze(const zvui::AnalysisOptions& options) const {
-    switch (kind_) {
-    case Kind::path:
-        return zvui::analyzeImageFile(name_, options);
-    case Kind::data:
-        return zvui::analyzeImageData(static_cast<const uint8_t*>(view_.buf),
-                                      static_cast<size_t>(view_.len), name_, options);
-    case Kind::failed:
-        return failure_;
-    case Kind::pixels:
-        break;
+    zvui::ImageReport report;
+    try {
+        switch (kind_) {
+        case Kind::path:
+            return zvui::analyzeImageFile(name_, options);
+        case Kind::data:
+            return zvui::analyzeImageData(static_cast<const uint8_t*>(view_.buf),
+                                          static_cast<size_t>(view_.len), name_, options);
+        case Kind::failed:
+            return failure_;
+        case Kind::pixels:
+            break;
+        }
+        return zvui::analyzeImagePixels(pixels_, width_, height_, channels_, name_, options);
+    } catch (const std::bad_alloc&) {
+        report.error = kOutOfMemory;
+    } catch (const std::exception& e) {
+        report.error = e.what();
     }
-    return zvui::analyzeImagePixels(pixels_, width_, height_, channels_, name_, options);
+    report.file = name_;
+    return report;
 }
 
 } // namespace zvuipy

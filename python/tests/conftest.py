@@ -10,6 +10,12 @@ import pngfiles
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
 
+#: For tests of allocations that fail: a sanitizer's allocator (preloaded for a sanitizer build's
+#: module, and inherited by the tool) aborts on a request beyond its maximum instead.
+allocations_can_fail = pytest.mark.skipif(
+    any(runtime in os.environ.get("LD_PRELOAD", "") for runtime in ("libasan", "libtsan")),
+    reason="a sanitizer's allocator aborts on a request beyond its maximum")
+
 
 @pytest.fixture(scope="session")
 def zvui_tool() -> pathlib.Path:

@@ -7,19 +7,29 @@ import zlib
 import numpy as np
 
 
-def png_bytes(pixels: np.ndarray) -> bytes:
-    """An 8-bit RGB or RGBA PNG file (no profile) of an H x W x 3 or H x W x 4 uint8 array."""
-    height, width, channels = pixels.shape
-    colour_type = {3: 2, 4: 6}[channels]
-    rows = b"".join(b"\x00" + pixels[y].tobytes() for y in range(height))
+def chunk(kind: bytes, data: bytes) -> bytes:
+    """A PNG chunk with its length and CRC."""
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
-    def chunk(kind: bytes, data: bytes) -> bytes:
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
+def png_file(width: int, height: int, colour_type: int, rows: bytes) -> bytes:
+    """An 8-bit PNG file of the given header and filtered rows."""
     header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def png_bytes(pixels: np.ndarray) -> bytes:
+    """An 8-bit RGB or RGBA PNG file (no profile) of an H x W x 3 or H x W x 4 uint8 array."""
+    height, width, channels = pixels.shape
+    rows = b"".join(b"\x00" + pixels[y].tobytes() for y in range(height))
+    return png_file(width, height, {3: 2, 4: 6}[channels], rows)
+
+
+def png_header_only(width: int, height: int) -> bytes:
+    """An RGBA PNG file whose header promises width x height pixels, with one row of them."""
+    return png_file(width, height, 6, bytes(1 + 4 * width))
 
 
 def generated_pixels(index: int) -> np.ndarray:

@@ -46,9 +46,10 @@ def test_no_sources_give_no_results():
     assert zvuiutil.analyze_many([]) == []
 
 
-def test_jobs_must_be_positive(generated):
-    with pytest.raises(ValueError):
-        zvuiutil.analyze_many(generated[:1], jobs=0)
+@pytest.mark.parametrize("jobs", [0, None, 1, 1024])
+def test_jobs_zero_is_one_per_core_as_in_the_tool(generated, jobs):
+    results = zvuiutil.analyze_many(generated[:3], jobs=jobs)
+    assert [r.to_json() for r in results] == [zvuiutil.analyze(p).to_json() for p in generated[:3]]
 
 
 def test_another_thread_runs_while_it_works(samples):

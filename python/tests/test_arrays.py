@@ -5,6 +5,7 @@ import pytest
 
 import pngfiles
 import zvuiutil
+from conftest import allocations_can_fail
 
 CASES = [pngfiles.generated_pixels(i) for i in range(24)] + [
     np.zeros((1, 1, 3), np.uint8),
@@ -49,3 +50,47 @@ def test_array_over_the_pixel_limit():
     with pytest.raises(zvuiutil.ImageTooLargeError) as raised:
         zvuiutil.analyze(np.zeros((10, 11, 3), np.uint8), max_pixels=100, name="big")
     assert str(raised.value) == "big: image of 11 x 10 pixels is over the limit of 100 pixels"
+
+
+@pytest.mark.parametrize("shape, message", [
+    ((0, 0, 4), 'The value of "source.width" is out of range. It must be an integer >= 1. '
+     "Received 0"),
+    ((5, 0, 3), 'The value of "source.width" is out of range. It must be an integer >= 1. '
+     "Received 0"),
+    ((0, 5, 4), 'The value of "source.height" is out of range. It must be an integer >= 1. '
+     "Received 0"),
+])
+def test_an_array_without_pixels_is_refused_as_node_refuses_it(shape, message):
+    with pytest.raises(ValueError) as raised:
+        zvuiutil.analyze(np.zeros(shape, np.uint8))
+    assert type(raised.value) is ValueError and str(raised.value) == message
+    with pytest.raises(ValueError) as raised:
+        zvuiutil.analyze_many([np.zeros((2, 2, 3), np.uint8), np.zeros(shape, np.uint8)])
+    assert str(raised.value) == message.replace('"source.', '"sources[1].')
+
+
+def four_bytes_as(shape):
+    """A read-only view of shape `shape` over four bytes: a copy of it would be enormous."""
+    return np.lib.stride_tricks.as_strided(np.zeros(4, np.uint8), shape, (0, 0, 1))
+
+
+@pytest.mark.parametrize("view", [
+    four_bytes_as((100_000, 100_000, 4)),
+    four_bytes_as((1_000_000, 1_000_000, 4)),
+    four_bytes_as((10_000, 20_000, 3)),
+    np.broadcast_to(np.zeros(4, np.uint8), (300_000, 300_000, 4)),
+], ids=lambda v: "x".join(map(str, v.shape)))
+def test_a_view_over_the_limit_is_refused_before_it_is_copied(view):
+    height, width = view.shape[:2]
+    message = f"<array>: image of {width} x {height} pixels is over the limit of 100000000 pixels"
+    with pytest.raises(zvuiutil.ImageTooLargeError) as raised:
+        zvuiutil.analyze(view)
+    assert str(raised.value) == message
+    (failure,) = zvuiutil.analyze_many([view])
+    assert str(failure.exception()) == message
+
+
+@allocations_can_fail
+def test_a_view_that_cannot_be_copied_is_a_memory_error():
+    with pytest.raises(MemoryError):
+        zvuiutil.analyze(four_bytes_as((1 << 30, 1 << 30, 4)), max_pixels=0)

@@ -70,8 +70,30 @@ def test_max_pixels_is_the_tools_option(samples, zvui_lines):
     assert any(not r.ok for r in results) and any(r.ok for r in results)
 
 
+@pytest.mark.parametrize("ratio", [1, 4.5, 7, 21])
+def test_min_contrast_gives_the_tools_accessible_colors(images, zvui_lines, ratio):
+    expected = zvui_lines(images, "--min-contrast", str(ratio))
+    many = zvuiutil.analyze_many(images, jobs=3, min_contrast=ratio)
+    assert [r.to_json() for r in many] == expected
+    for path, line, from_many in zip(images, expected, many, strict=True):
+        result = zvuiutil.analyze(path, min_contrast=ratio)
+        assert result.to_json() == line
+        record = json.loads(line)
+        assert result.min_contrast == from_many.min_contrast == record["minContrast"] == ratio
+        assert {name: {"red": c.red, "green": c.green, "blue": c.blue, "alpha": c.alpha,
+                       "hex": c.hex} for name, c in result.accessible_colors.items()} == (
+            record["accessibleColors"])
+
+
+def test_without_min_contrast_there_are_no_accessible_colors(samples):
+    result = zvuiutil.analyze(samples[0])
+    assert (result.min_contrast, result.accessible_colors) == (None, None)
+    assert "accessibleColors" not in result.to_dict()
+
+
 def test_results_pickle_to_equal_results(samples, tmp_path):
     results = zvuiutil.analyze_many(samples + [tmp_path / "missing.png"])
+    results.append(zvuiutil.analyze(samples[0], min_contrast=4.5))
     for result in results:
         copy = pickle.loads(pickle.dumps(result))
         assert type(copy) is type(result) and copy.to_json() == result.to_json()

@@ -17,6 +17,7 @@ _Source = Union[
 ]
 
 DEFAULT_MAX_PIXELS: int
+__version__: str
 
 class AnalysisError(Exception):
     """An image could not be analysed; str() gives "FILE: REASON"."""
@@ -35,6 +36,9 @@ class CorruptImageError(AnalysisError):
 
 class ImageTooLargeError(AnalysisError):
     """The image has more pixels than max_pixels allows (its square version included)."""
+
+class OutOfMemoryError(AnalysisError, MemoryError):
+    """Memory ran out while the image was analysed."""
 
 class Color:
     """An sRGB colour, straight alpha, components nominally 0..1; immutable, compared exactly."""
@@ -124,6 +128,12 @@ class ImageAnalysis:
     @property
     def dominant_colors(self) -> list[tuple[Color, float]]:
         """The dominant colours, heaviest first, each with its share (the shares sum to 1)."""
+    @property
+    def min_contrast(self) -> Optional[float]:
+        """The min_contrast the image was analysed with, or None."""
+    @property
+    def accessible_colors(self) -> Optional[dict[str, Color]]:
+        """With min_contrast, each text colour made to reach it, by its JSON name; else None."""
     def to_json(self) -> str:
         """The zvui tool's JSON object on one line, byte for byte."""
     def to_dict(self) -> dict[str, Any]:
@@ -147,7 +157,13 @@ class AnalysisFailure:
     def to_dict(self) -> dict[str, Any]:
         """The zvui tool's JSON object as a dict."""
 
-def analyze(source: _Source, *, max_pixels: int = ..., name: str = "") -> ImageAnalysis:
+def analyze(
+    source: _Source,
+    *,
+    max_pixels: int = ...,
+    name: str = "",
+    min_contrast: Optional[float] = None,
+) -> ImageAnalysis:
     """Analyses one image; raises an AnalysisError subclass when it cannot."""
 
 def analyze_many(
@@ -155,6 +171,7 @@ def analyze_many(
     *,
     jobs: Optional[int] = None,
     max_pixels: int = ...,
+    min_contrast: Optional[float] = None,
 ) -> list[Union[ImageAnalysis, AnalysisFailure]]:
     """Analyses images in parallel; results in input order, failures in their place."""
 

@@ -8,6 +8,7 @@ partitions again elsewhere, and each image still gives exactly one result.
 from __future__ import annotations
 
 import ctypes
+import logging
 import math
 import os
 from typing import Any, Iterable, Optional, Union
@@ -58,6 +59,7 @@ def analyze_partition(
     items: Iterable[Union[str, AnalysisFailure]],
     *,
     max_pixels: int = DEFAULT_MAX_PIXELS,
+    min_contrast: Optional[float] = None,
     jobs: int = 1,
     as_json: bool = False,
 ) -> Union[list[dict[str, Any]], list[tuple[str, Optional[str]]]]:
@@ -65,11 +67,13 @@ def analyze_partition(
 
     With `as_json` each result is instead a pair: the JSON line, byte for byte what
     `zvui analyze --format jsonl` prints, and "FILE: REASON" for a failure or None. `jobs` threads
-    per task; the default of one leaves the parallelism to the worker's own threads. The first call in a process sets its allocator's
+    per task; the default of one leaves the parallelism to the worker's own threads. `max_pixels`
+    and `min_contrast` are as in analyze. The first call in a process sets its allocator's
     thresholds (ALLOCATOR_THRESHOLDS).
     """
     _tune_allocator()
-    results = analyze_many(list(items), jobs=jobs, max_pixels=max_pixels)
+    results = analyze_many(list(items), jobs=jobs, max_pixels=max_pixels,
+                           min_contrast=min_contrast)
     if as_json:
         return [(r.to_json(), f"{r.file}: {r.error}" if isinstance(r, AnalysisFailure) else None)
                 for r in results]
@@ -88,11 +92,13 @@ def worker_threads(client: distributed.Client) -> int:
     return sum(w["nthreads"] for w in client.scheduler_info()["workers"].values())
 
 
-def local_cluster(workers: int) -> distributed.LocalCluster:
+def local_cluster(workers: int, *, verbose: bool = False) -> distributed.LocalCluster:
     """A cluster of `workers` single-threaded worker processes on the loopback interface; the
-    scheduler's HTTP server (the dashboard, where bokeh is installed) takes a free port there."""
+    scheduler's HTTP server (the dashboard, where bokeh is installed) takes a free port there.
+    Its logging is at warning level, or Dask's own with `verbose`."""
     return distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                    host="127.0.0.1", dashboard_address="127.0.0.1:0")
+                                    host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                                    silence_logs=False if verbose else logging.WARNING)
 
 
 def analyze_paths(
@@ -101,13 +107,15 @@ def analyze_paths(
     client: Optional[distributed.Client] = None,
     partition_size: Optional[int] = None,
     max_pixels: int = DEFAULT_MAX_PIXELS,
+    min_contrast: Optional[float] = None,
     jobs: int = 1,
 ) -> Bag:
     """A Dask bag of result dicts, one per image found below `paths`, in the zvui tool's order.
 
     The paths are expanded here, as the tool does (find_images); a path that yields no image gives
     its error dict in its place. Each partition of `partition_size` images is one task that
-    analyses them with analyze_many (`jobs` threads, `max_pixels` as in analyze). Each dict equals
+    analyses them with analyze_many (`jobs` threads, `max_pixels` and `min_contrast` as in
+    analyze). Each dict equals
     the tool's JSON object. Without `client` the bag is lazy and runs on whatever scheduler computes
     it; with one, it is persisted on that client at once. The default partition size is
     partition_size_for the client's worker threads, or MAX_PARTITION_SIZE without a client.
@@ -119,5 +127,5 @@ def analyze_paths(
     if partition_size < 1:
         raise ValueError("partition_size must be at least 1")
     bag = dask.bag.from_sequence(items, partition_size=partition_size).map_partitions(
-        analyze_partition, max_pixels=max_pixels, jobs=jobs)
+        analyze_partition, max_pixels=max_pixels, min_contrast=min_contrast, jobs=jobs)
     return client.persist(bag) if client is not None else bag
