@@ -1,7 +1,8 @@
 """Builds the extension module zvuiutil._zvuiutil with the repository's CMake project.
 
-The module links the library and the zvui tool's core, built from the checkout this folder sits
-in. CMAKE_BUILD_PARALLEL_LEVEL sets the build parallelism (default: the number of cores).
+The module links the library and its analysis service (ZVUIService/), built from the checkout
+this folder sits in. CMAKE_BUILD_PARALLEL_LEVEL sets the build parallelism (default: the number of
+cores).
 """
 
 import os

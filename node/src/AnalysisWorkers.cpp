@@ -2,7 +2,7 @@
 
 #include "Errors.h"
 #include "ParallelRun.h"
-#include "Report.h"
+#include <ZVUIService/Report.h>
 
 #include <exception>
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ImageAnalysis.h"
 #include "PromiseWorker.h"
 #include "Sources.h"
+#include <ZVUIService/ImageAnalysis.h>
 
 #include <napi.h>
 

@@ -1,6 +1,6 @@
 #include "DiscoveryWorker.h"
 
-#include "Discovery.h"
+#include <ZVUIService/Discovery.h>
 
 #include <utility>
 

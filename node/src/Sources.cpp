@@ -1,7 +1,7 @@
 #include "Sources.h"
 
 #include "Errors.h"
-#include "InMemoryAnalysis.h"
+#include <ZVUIService/InMemoryAnalysis.h>
 
 #include <exception>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageAnalysis.h"
+#include <ZVUIService/ImageAnalysis.h>
 
 #include <napi.h>
 

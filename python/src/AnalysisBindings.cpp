@@ -1,11 +1,11 @@
 #include "AnalysisBindings.h"
 
 #include "Arguments.h"
-#include "Discovery.h"
 #include "Errors.h"
 #include "ParallelAnalysis.h"
 #include "ResultBindings.h"
 #include "Sources.h"
+#include <ZVUIService/Discovery.h>
 
 #include <pybind11/stl.h>
 

@@ -1,6 +1,6 @@
 #include "ColorBindings.h"
 
-#include "Report.h"
+#include <ZVUIService/Report.h>
 
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 #include <ZVUIUtil/Utility/TRColor.h>

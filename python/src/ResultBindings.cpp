@@ -1,7 +1,7 @@
 #include "ResultBindings.h"
 
-#include "AccessibleColors.h"
 #include "Errors.h"
+#include <ZVUIService/AccessibleColors.h>
 
 #include <pybind11/stl.h>
 

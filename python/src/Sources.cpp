@@ -1,8 +1,8 @@
 #include "Sources.h"
 
 #include "Errors.h"
-#include "InMemoryAnalysis.h"
 #include "ResultBindings.h"
+#include <ZVUIService/InMemoryAnalysis.h>
 
 #include <pybind11/numpy.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageAnalysis.h"
+#include <ZVUIService/ImageAnalysis.h>
 
 #include <pybind11/pybind11.h>
 

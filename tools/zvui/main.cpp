@@ -1,13 +1,13 @@
 // zvui: analyses artwork files with the library and prints their colours, or lays them out as an
 // HTML gallery.
-#include "Discovery.h"
-#include "Gallery.h"
-#include "ImageAnalysis.h"
-#include "InMemoryAnalysis.h"
 #include "ReplaceFile.h"
-#include "Report.h"
-#include "Runner.h"
 #include "WholeWrite.h"
+#include <ZVUIService/Discovery.h>
+#include <ZVUIService/Gallery.h>
+#include <ZVUIService/ImageAnalysis.h>
+#include <ZVUIService/InMemoryAnalysis.h>
+#include <ZVUIService/Report.h>
+#include <ZVUIService/Runner.h>
 
 #include <CLI/CLI.hpp>
 

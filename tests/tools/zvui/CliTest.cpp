@@ -1,8 +1,8 @@
 // Runs the zvui program itself on the samples and on bad files made here, and checks its output
 // contract and exit statuses.
-#include "AccessibleColors.h"
-#include "Report.h"
-#include "Thumbnail.h"
+#include <ZVUIService/AccessibleColors.h>
+#include <ZVUIService/Report.h>
+#include <ZVUIService/Thumbnail.h>
 
 #include "support/AVIFWriter.h"
 #include "support/GIFWriter.h"

@@ -1,4 +1,4 @@
-#include "Discovery.h"
+#include <ZVUIService/Discovery.h>
 
 #include <ZVUIUtil/Platform/ImageIO.h>
 

@@ -1,6 +1,6 @@
-#include "ImageAnalysis.h"
+#include <ZVUIService/ImageAnalysis.h>
 
-#include "Thumbnail.h"
+#include <ZVUIService/Thumbnail.h>
 
 #include <ZVUIUtil/Image/UIImageAdditions.h>
 #include <ZVUIUtil/Image/ZVUIImageColorAnalyzer.h>

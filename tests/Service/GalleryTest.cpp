@@ -1,6 +1,6 @@
-#include "Gallery.h"
+#include <ZVUIService/Gallery.h>
 
-#include "AccessibleColors.h"
+#include <ZVUIService/AccessibleColors.h>
 
 #include "support/Process.h"
 

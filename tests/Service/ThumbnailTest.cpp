@@ -1,4 +1,4 @@
-#include "Thumbnail.h"
+#include <ZVUIService/Thumbnail.h>
 
 #include "support/Process.h"
 

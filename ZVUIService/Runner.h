@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Discovery.h"
-#include "Report.h"
+#include <ZVUIService/Discovery.h>
+#include <ZVUIService/Report.h>
 
 #include <atomic>
 #include <cstddef>

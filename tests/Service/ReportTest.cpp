@@ -1,6 +1,6 @@
-#include "Report.h"
+#include <ZVUIService/Report.h>
 
-#include "AccessibleColors.h"
+#include <ZVUIService/AccessibleColors.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Gallery.h"
+#include <ZVUIService/Gallery.h>
 
-#include "AccessibleColors.h"
-#include "Thumbnail.h"
+#include <ZVUIService/AccessibleColors.h>
+#include <ZVUIService/Thumbnail.h>
 
 #include <cctype>
 #include <cstdio>

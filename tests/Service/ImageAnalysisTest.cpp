@@ -1,8 +1,8 @@
 // The tool's analysis of files: drawing the square version a canvas row at a time gives the
 // reports that drawing the square image gives, byte for byte as JSON, over the samples and a
 // folder of every kind of file the decoders take.
-#include "ImageAnalysis.h"
-#include "Report.h"
+#include <ZVUIService/ImageAnalysis.h>
+#include <ZVUIService/Report.h>
 
 #include "support/AVIFWriter.h"
 #include "support/GIFWriter.h"

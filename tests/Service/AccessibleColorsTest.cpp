@@ -1,4 +1,4 @@
-#include "AccessibleColors.h"
+#include <ZVUIService/AccessibleColors.h>
 
 #include <gtest/gtest.h>
 

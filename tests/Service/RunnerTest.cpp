@@ -1,4 +1,4 @@
-#include "Runner.h"
+#include <ZVUIService/Runner.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Report.h"
+#include <ZVUIService/Report.h>
 
 #include <ZVUIUtil/Platform/UIImage.h>
 

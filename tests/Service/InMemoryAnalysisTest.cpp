@@ -1,6 +1,6 @@
 // The in-memory entries give the reports of analyzeImageFile: encoded bytes as the same file, and
 // pixels as a PNG file holding them; and every failure carries its decoder status.
-#include "InMemoryAnalysis.h"
+#include <ZVUIService/InMemoryAnalysis.h>
 
 #include "support/Process.h"
 

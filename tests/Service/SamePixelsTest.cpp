@@ -1,7 +1,7 @@
 // The same pixels stored as PNG, GIF and lossless AVIF files give the same analysis, byte for
 // byte as JSON, and the same as the pixels handed over directly.
-#include "InMemoryAnalysis.h"
-#include "Report.h"
+#include <ZVUIService/InMemoryAnalysis.h>
+#include <ZVUIService/Report.h>
 
 #include "support/AVIFWriter.h"
 #include "support/GIFWriter.h"

@@ -1,4 +1,4 @@
-#include "InMemoryAnalysis.h"
+#include <ZVUIService/InMemoryAnalysis.h>
 
 #include <ZVUIUtil/Platform/CGColorSpace.h>
 #include <ZVUIUtil/Platform/UIImage.h>
