@@ -5,9 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdio>
 #include <functional>
-#include <optional>
 
 namespace zvui {
 
@@ -18,27 +16,14 @@ using AnalyzeFunction = std::function<ImageReport(const InputItem&)>;
 // Receives each report once, on the calling thread, in input order.
 using EmitFunction = std::function<void(size_t index, ImageReport&& report)>;
 
-// A "done/total, images per second, time left" line, redrawn in place on a terminal at most four
-// times a second, and once when all are done.
-class ProgressLine {
+// Told how far a run is, on the calling thread.
+class RunProgress {
 public:
-    // Draws nothing unless `enabled`.
-    ProgressLine(FILE* stream, size_t total, bool enabled);
-    void update(size_t done);
-    // Clears the line.
-    void finish();
-
-    // The line for `done` of `total` after `seconds`.
-    static std::string format(size_t done, size_t total, double seconds);
-
-private:
-    FILE* stream_;
-    size_t total_;
-    bool enabled_;
-    bool drawn_ = false;
-    double start_;
-    double lastDraw_ = 0;
-    std::optional<size_t> drawnDone_; // the count last drawn
+    virtual ~RunProgress() = default;
+    // `done` items are finished.
+    virtual void update(size_t done) = 0;
+    // The run has ended.
+    virtual void finish() = 0;
 };
 
 // How many items per job runInOrder starts ahead of the next report to emit: enough that one
@@ -55,6 +40,6 @@ inline constexpr size_t kRunnerWindowPerJob = 16;
 // finished and emitted in order, and the run ends.
 size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
                   const AnalyzeFunction& analyze, const EmitFunction& emit,
-                  ProgressLine* progress = nullptr, const std::atomic<bool>* stop = nullptr);
+                  RunProgress* progress = nullptr, const std::atomic<bool>* stop = nullptr);
 
 } // namespace zvui

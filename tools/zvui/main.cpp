@@ -1,5 +1,6 @@
 // zvui: analyses artwork files with the library and prints their colours, or lays them out as an
 // HTML gallery.
+#include "ProgressLine.h"
 #include "ReplaceFile.h"
 #include "WholeWrite.h"
 #include <ZVUIService/Discovery.h>
