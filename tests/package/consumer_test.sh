@@ -5,7 +5,8 @@
 # find_package(ZVUIUtil) and with pkg-config (the consumer chooses -std=c++20) and run, the image
 # example on a sample and on a missing file. The
 # shared library must carry its SONAME and export none of the internal helpers, and the installed
-# headers must compile without any header that is not installed.
+# headers must compile without any header that is not installed. Where the build under test has
+# the analysis service, a consumer of ZVUIUtil::zvuiservice gets the tool's record of the sample.
 set -euo pipefail
 build_dir="$1"
 source_dir="$2"
@@ -69,4 +70,35 @@ for header in $(cd "$work/prefix-build/include" && find ZVUIUtil -name '*.h'); d
   echo "#include <$header>"
 done > "$work/headers.cpp"
 c++ -std=c++20 -fsyntax-only -I"$work/prefix-build/include" "$work/headers.cpp"
+# The analysis service, installed with a build that has it, gives a consumer the tool's record.
+if [ -e "$build_dir/tools/zvui/zvui" ]; then
+  mkdir -p "$work/service-consumer"
+  cat > "$work/service-consumer/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(ServiceConsumer LANGUAGES CXX)
+find_package(ZVUIUtil REQUIRED)
+add_executable(record record.cpp)
+target_link_libraries(record PRIVATE ZVUIUtil::zvuiservice)
+CMAKE
+  cat > "$work/service-consumer/record.cpp" <<'CPP'
+#include <ZVUIService/ImageAnalysis.h>
+#include <ZVUIService/Report.h>
+
+#include <cstdio>
+
+int main(int, char** argv) {
+    const zvui::ImageReport report = zvui::analyzeImageFile(argv[1], {});
+    std::puts(zvui::dumpJson(zvui::reportToJson(report), -1).c_str());
+}
+CPP
+  cmake -S "$work/service-consumer" -B "$work/service-consumer/build" \
+    -DCMAKE_PREFIX_PATH="$work/prefix-build" -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake --build "$work/service-consumer/build" > /dev/null
+  [ "$("$work/service-consumer/build/record" "$sample")" = \
+    "$("$build_dir/tools/zvui/zvui" analyze "$sample" --format jsonl)" ]
+  for header in $(cd "$work/prefix-build/include" && find ZVUIService -name '*.h'); do
+    echo "#include <$header>"
+  done > "$work/service-headers.cpp"
+  c++ -std=c++20 -fsyntax-only -I"$work/prefix-build/include" "$work/service-headers.cpp"
+fi
 echo "package consumer builds and runs, static and shared"
