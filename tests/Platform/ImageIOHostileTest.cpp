@@ -43,7 +43,8 @@ ZVImageDecodeStatus statusFor(HostileOutcome outcome) {
 // expected kind with a message and no image, or (for damage a codec may tolerate) an image.
 TEST(ImageIOHostile, EveryFileIsAnErrorOrAnImageNeverACrash) {
     const auto files = zvtest::hostileFiles(kSamples);
-    const std::string path = ::testing::TempDir() + "zvui-hostile";
+    // A name of this process's own, so that runs of the suite at once do not share the file.
+    const std::string path = ::testing::TempDir() + "zvui-hostile-" + std::to_string(::getpid());
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         const auto r = ZVImageDecodeData(file.bytes.data(), file.bytes.size());

@@ -7,6 +7,7 @@
 #include "support/AVIFWriter.h"
 #include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
+#include "support/Process.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -155,8 +156,8 @@ std::vector<std::string> imagesIn(const fs::path& folder) {
 }
 
 TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
-    const fs::path mixed = fs::path(testing::TempDir()) / "zvui-mixed-folder";
-    fs::remove_all(mixed);
+    // A folder of its own, so that runs of the suite at once cannot share it.
+    const fs::path mixed = fs::path(test::makeTempDir()) / "mixed";
     writeMixedFolder(mixed);
     std::vector<std::string> files = imagesIn(ZVUI_SAMPLES_DIR);
     const std::vector<std::string> generated = imagesIn(mixed);
@@ -172,7 +173,7 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
                   dumpJson(reportToJson(analyzeImageFile(file, squareCanvas)), -1))
             << file;
     }
-    fs::remove_all(mixed);
+    fs::remove_all(mixed.parent_path());
 }
 
 } // namespace
