@@ -2,6 +2,7 @@
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/ZVICCProfile.h>
 
 #include <cstdio>
 #include <jerror.h>

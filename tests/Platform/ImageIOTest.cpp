@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/ZVICCProfile.h>
 #include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 
