@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ISOBoxes.h>
+#include <ZVUIUtil/Platform/Codecs/ISOBoxes.h>
 
 #include <cstring>
 #include <optional>

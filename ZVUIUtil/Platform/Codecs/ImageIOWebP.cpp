@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <webp/decode.h>

@@ -1,6 +1,6 @@
-#include <ZVUIUtil/Platform/AV1SequenceHeader.h>
-#include <ZVUIUtil/Platform/ISOBoxes.h>
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/AV1SequenceHeader.h>
+#include <ZVUIUtil/Platform/Codecs/ISOBoxes.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <avif/avif.h>
