@@ -22,6 +22,21 @@ ZVImageDecodeResult failure(ZVImageDecodeStatus status, std::string message) {
     return result;
 }
 
+ZVImageDecodeResult corrupt(const char* format, const char* name, const std::string& detail) {
+    ZVImageDecodeResult result =
+        failure(ZVImageDecodeStatus::corrupt, std::string(name) + " data is corrupt: " + detail);
+    result.format = format;
+    return result;
+}
+
+ZVImageDecodeResult truncated(const char* format, const char* name, const std::string& detail) {
+    ZVImageDecodeResult result =
+        failure(ZVImageDecodeStatus::corrupt,
+                std::string(name) + " data is truncated" + (detail.empty() ? "" : ": " + detail));
+    result.format = format;
+    return result;
+}
+
 bool withinLimit(uint64_t width, uint64_t height, size_t pixelSize,
                  const ZVImageDecodeOptions& options, const char* format,
                  ZVImageDecodeResult& result) {

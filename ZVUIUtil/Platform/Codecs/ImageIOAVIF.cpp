@@ -19,16 +19,11 @@ using DecoderHandle = std::unique_ptr<avifDecoder, void (*)(avifDecoder*)>;
 ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, const uint8_t* data,
                                size_t size) {
     if (status == AVIF_RESULT_OUT_OF_MEMORY) throw std::bad_alloc();
-    ZVImageDecodeResult result;
-    result.format = "avif";
-    result.status = ZVImageDecodeStatus::corrupt;
-    if (status == AVIF_RESULT_TRUNCATED_DATA || isoFileEndsEarly(data, size)) {
-        result.message = "AVIF data is truncated";
-        return result;
-    }
-    result.message = std::string("AVIF data is corrupt: ") + avifResultToString(status);
-    if (decoder.diag.error[0]) result.message += std::string(" (") + decoder.diag.error + ")";
-    return result;
+    if (status == AVIF_RESULT_TRUNCATED_DATA || isoFileEndsEarly(data, size))
+        return truncated("avif", "AVIF");
+    std::string detail = avifResultToString(status);
+    if (decoder.diag.error[0]) detail += std::string(" (") + decoder.diag.error + ")";
+    return corrupt("avif", "AVIF", detail);
 }
 
 // The orientation of the MIAF transforms, the rotation (irot, anticlockwise quarter turns) applied
@@ -104,11 +99,11 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     if (isoPrimaryItemType(data, size) != "grid") { // a grid's cells are coded smaller
         for (const AV1FrameSize& frame : frames) {
             if (frame.width == image->width && frame.height == image->height) continue;
-            result.status = ZVImageDecodeStatus::corrupt;
-            result.message = "AVIF data is corrupt: its image is " + std::to_string(frame.width) +
-                             " x " + std::to_string(frame.height) + " pixels, its container says " +
-                             std::to_string(image->width) + " x " + std::to_string(image->height);
-            return result;
+            return corrupt("avif", "AVIF",
+                           "its image is " + std::to_string(frame.width) + " x " +
+                               std::to_string(frame.height) + " pixels, its container says " +
+                               std::to_string(image->width) + " x " +
+                               std::to_string(image->height));
         }
     }
     // libavif holds the rest of the decoding to the limit too.
