@@ -207,6 +207,8 @@ void averagePairs(const ZVPixelLayout& layout, const uint8_t* a, const uint8_t* 
             o[layout.blue] = static_cast<uint8_t>((p[2] + q[2] + 1) >> 1);
             o[layout.alpha] = 255;
         } else {
+            // `* 1.0` is the general path's product with the coverage, exactly 1 here, so the
+            // bytes are those it gives.
             compositeOver(o, layout, (0.5 * p[0] + 0.5 * q[0]) * 1.0,
                           (0.5 * p[1] + 0.5 * q[1]) * 1.0, (0.5 * p[2] + 0.5 * q[2]) * 1.0,
                           (0.5 * p[3] + 0.5 * q[3]) * 1.0);
@@ -300,6 +302,8 @@ zvdrawing::FillRows::FillRows(const Target& target, CGColorRef color, CGRect rec
         solidBegin_ = begin;
         solidEnd_ = end;
         uint8_t pixel[4] = {0, 0, 0, 0};
+        // `* 1.0` stands for paintEntry's `* a`, which is exactly 1 for these pixels, so the
+        // precomputed pixel has the bytes the general arithmetic gives them.
         compositeOver(pixel, layout_, 255.0 * (clamp01(rgb_[0]) * 1.0),
                       255.0 * (clamp01(rgb_[1]) * 1.0), 255.0 * (clamp01(rgb_[2]) * 1.0), 255.0);
         solidRow_.resize((end - begin) * 4);
@@ -477,6 +481,8 @@ void zvdrawing::DrawRows::paintHalfColumns(const AxisPixel& y, uint8_t* row) {
         double v[4];
         sumTaps(xs_[i].taps, source, v);
         const double coverage = xs_[i].coverage * y.coverage;
+        // `0.0 +` is paintEntry's vertical sum from 0 over this row's one tap: the same
+        // operations in the same order, so the same roundings.
         compositeOver(row + xs_[i].index * 4, layout_, (0.0 + weight * v[0]) * coverage,
                       (0.0 + weight * v[1]) * coverage, (0.0 + weight * v[2]) * coverage,
                       (0.0 + weight * v[3]) * coverage);

@@ -161,6 +161,7 @@ __attribute__((target("avx2"))) void sumRuns(const zvdrawing::TapRun* const runs
     size_t common = SIZE_MAX;
     for (size_t c = 0; c < 4; ++c) {
         pixels[c] = row + runs[c]->first * 4;
+        // Added to 0 as sumTapsScalar's sum starts from 0: the same operations in the same order.
         sums[c] = _mm256_add_pd(_mm256_setzero_pd(),
                                 times(_mm256_set1_pd(runs[c]->firstWeight), pixels[c]));
         interior[c] = _mm256_set1_pd(runs[c]->interiorWeight);
