@@ -6,7 +6,6 @@
 #include <avif/avif.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -24,6 +23,17 @@ ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, co
     std::string detail = avifResultToString(status);
     if (decoder.diag.error[0]) detail += std::string(" (") + decoder.diag.error + ")";
     return corrupt("avif", "AVIF", detail);
+}
+
+// Whether an item of the container is larger than libavif's default limits, past which it refuses
+// the file with the parse failure that it gives damaged boxes too.
+bool overParseLimits(const uint8_t* data, size_t size) {
+    for (const ISOExtent& extent : isoSpatialExtents(data, size))
+        if (uint64_t(extent.width) * extent.height > AVIF_DEFAULT_IMAGE_SIZE_LIMIT ||
+            extent.width > AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT ||
+            extent.height > AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT)
+            return true;
+    return false;
 }
 
 // The orientation of the MIAF transforms, the rotation (irot, anticlockwise quarter turns) applied
@@ -75,11 +85,11 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
         options.maxPixels == 0
             ? AVIF_DEFAULT_IMAGE_SIZE_LIMIT
             : std::min<uint64_t>(options.maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
-    if (status != AVIF_RESULT_OK && std::strstr(decoder->diag.error, "dimensions are too large")) {
-        ZVImageDecodeResult result =
-            failure(ZVImageDecodeStatus::tooLarge, "AVIF image is over the limit of " +
-                                                       std::to_string(limit) + " pixels (" +
-                                                       decoder->diag.error + ")");
+    if (status == AVIF_RESULT_BMFF_PARSE_FAILED && overParseLimits(data, size)) {
+        std::string message =
+            "AVIF image is over the limit of " + std::to_string(limit) + " pixels";
+        if (decoder->diag.error[0]) message += std::string(" (") + decoder->diag.error + ")";
+        ZVImageDecodeResult result = failure(ZVImageDecodeStatus::tooLarge, std::move(message));
         result.format = "avif";
         return result;
     }
