@@ -17,9 +17,9 @@ using zvdrawing::TapRun;
 
 void zvdrawing::sumTaps(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
 #if defined(__SSE2__)
-    zvdrawing::sumTapsSSE2(taps, row, out);
+    sumTapsSSE2(taps, row, out);
 #else
-    zvdrawing::sumTapsScalar(taps, row, out);
+    sumTapsScalar(taps, row, out);
 #endif
 }
 
@@ -154,8 +154,8 @@ __attribute__((target("avx2"))) inline __m256d sumTapsWide(const std::vector<Tap
 
 // Four runs side by side, so that four chains of additions overlap: each the first tap, the
 // interior taps in order, the last tap.
-__attribute__((target("avx2"))) void sumRuns(const zvdrawing::TapRun* const runs[4],
-                                             const uint8_t* row, __m256d sums[4]) {
+__attribute__((target("avx2"))) void sumRuns(const TapRun* const runs[4], const uint8_t* row,
+                                             __m256d sums[4]) {
     __m256d interior[4];
     const uint8_t* pixels[4];
     size_t common = SIZE_MAX;
