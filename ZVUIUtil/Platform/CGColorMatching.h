@@ -15,15 +15,6 @@
 // engine's per-transform pixel cache, so one transform may convert on several threads at once.
 // Matching between equal spaces (CFEqual) is the caller's identity and never reaches this layer.
 
-// The colour model of ICC profile data: grey, RGB or CMYK; unknown when the data does not parse
-// or describes another model.
-CGColorSpaceModel ZVColorProfileModel(const std::vector<uint8_t>& icc);
-
-// Serialised built-in profiles, made once per process: sRGB, and a grey with the sRGB tone curve
-// and D65 white. Device RGB and device grey match as these.
-const std::vector<uint8_t>& ZVBuiltInSRGBProfileData();
-const std::vector<uint8_t>& ZVBuiltInGrayProfileData();
-
 // A new ICC-based space with the built-in sRGB profile; the caller releases it.
 [[nodiscard]] CGColorSpaceRef ZVColorSpaceCreateSRGB();
 

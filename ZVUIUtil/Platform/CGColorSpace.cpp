@@ -1,7 +1,7 @@
 #include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
 
 #include <ZVUIUtil/Platform/CFDataInternal.h>
-#include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/ZVICCProfile.h>
 
 namespace {
 

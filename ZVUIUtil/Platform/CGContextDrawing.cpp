@@ -4,6 +4,7 @@
 #include <ZVUIUtil/Platform/CGContextInternal.h>
 #include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
+#include <ZVUIUtil/Platform/ZVRowConverterInternal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,69 +14,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(ZVUI_DRAWING_AVX2)
-#include <immintrin.h>
-#endif
 
 namespace {
 
 using zvdrawing::AxisPixel;
 using zvdrawing::Tap;
-
-// The destination pixels of the span [origin, origin + length) within [0, limit), and for each
-// the source pixels of a source of `sourceLength` pixels stretched over the span.
-std::vector<AxisPixel> buildAxis(double origin, double length, size_t sourceLength, size_t limit) {
-    std::vector<AxisPixel> axis;
-    const double end = origin + length;
-    const double first = std::max(std::floor(origin), 0.0);
-    const double last = std::min(std::ceil(end), static_cast<double>(limit));
-    if (!(last > first)) return axis;
-    const double scale = static_cast<double>(sourceLength) / length; // source pixels per pixel
-    const auto maxIndex = static_cast<double>(sourceLength - 1);
-    for (auto p = static_cast<size_t>(first); p < static_cast<size_t>(last); ++p) {
-        const double lo = std::max(static_cast<double>(p), origin);
-        const double hi = std::min(static_cast<double>(p) + 1.0, end);
-        if (!(hi > lo)) continue;
-        AxisPixel pixel{p, hi - lo, {}};
-        if (scale >= 1.0) {
-            const double a =
-                std::clamp((lo - origin) * scale, 0.0, static_cast<double>(sourceLength));
-            const double b =
-                std::clamp((hi - origin) * scale, 0.0, static_cast<double>(sourceLength));
-            double total = 0;
-            for (double k = std::floor(a); k < b; k += 1.0) {
-                const double w = std::min(b, k + 1.0) - std::max(a, k);
-                if (w > 0) {
-                    pixel.taps.push_back({static_cast<size_t>(std::min(k, maxIndex)), w});
-                    total += w;
-                }
-            }
-            if (total > 0)
-                for (Tap& tap : pixel.taps)
-                    tap.weight = tap.weight / total;
-        } else {
-            const double u = ((lo + hi) / 2.0 - origin) * scale - 0.5;
-            const double k0 = std::floor(u);
-            const double t = u - k0;
-            const auto at = [&](double k) {
-                return static_cast<size_t>(std::clamp(k, 0.0, maxIndex));
-            };
-            pixel.taps.push_back({at(k0), 1.0 - t});
-            if (t > 0) pixel.taps.push_back({at(k0 + 1.0), t});
-        }
-        if (!pixel.taps.empty()) axis.push_back(std::move(pixel));
-    }
-    return axis;
-}
-
-// The sums of CGContextDrawImage: the SSE2 form where the target has SSE2.
-void sumTaps(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
-#if defined(__SSE2__)
-    zvdrawing::sumTapsSSE2(taps, row, out);
-#else
-    zvdrawing::sumTapsScalar(taps, row, out);
-#endif
-}
 
 double clamp01(double v) {
     return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
@@ -129,117 +72,6 @@ void colorInSpace(CGColorRef color, CGColorSpaceRef target, double rgb[3]) {
 }
 
 } // namespace
-
-// Converts stored image rows into premultiplied RGBA bytes of a target space.
-class zvdrawing::ImageRows::Converter {
-public:
-    // For rows of `width` pixels of the image.
-    // `remember`: keep the matched colours of opaque pixels for the pixels after.
-    Converter(CGImageRef image, size_t width, CGColorSpaceRef target, bool remember)
-        : width_(width) {
-        identity_ = CFEqual(image->space, target);
-        if (!identity_)
-            transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
-        channels_ = CGColorSpaceGetNumberOfComponents(image->space);
-        if (!identity_) {
-            in_.resize(width_ * channels_);
-            out_.resize(width_ * 3);
-            if (transform_) {
-                matched_.resize(width_ * 3);
-                missed_.resize(width_);
-                if (remember) cache_.resize(kCacheSlots);
-            }
-        }
-    }
-
-    // Whether rows are already in the target's form, so that convert returns them as they stand.
-    bool passesThrough() const { return identity_ && channels_ == 3; }
-
-    // `row` (width pixels in the stored form) converted: the row itself when it passes through,
-    // else `rgba` (width × 4 bytes) filled with the conversion.
-    const uint8_t* convert(const uint8_t* row, uint8_t* rgba) {
-        const size_t w = width_, pixelSize = channels_ + 1;
-        if (passesThrough()) return row;
-        if (!transform_) { // naive: grey replicated, RGB as it stands
-            for (size_t x = 0; x < w; ++x) {
-                const uint8_t* p = row + x * pixelSize;
-                for (size_t i = 0; i < 3; ++i)
-                    rgba[x * 4 + i] = p[channels_ == 1 ? 0 : i];
-                rgba[x * 4 + 3] = p[channels_];
-            }
-            return rgba;
-        }
-        // The pixels to match, straight 16-bit, gathered at the front of in_; an opaque one
-        // already matched takes its colour from the cache. The components of an opaque pixel
-        // are exactly p × 257.
-        size_t misses = 0;
-        for (size_t x = 0; x < w; ++x) {
-            const uint8_t* p = row + x * pixelSize;
-            const unsigned a = p[channels_];
-            if (a == 255 && !cache_.empty()) {
-                const Cached& cached = cache_[slotOf(p)];
-                if (cached.key == keyOf(p)) {
-                    std::copy_n(cached.rgb, 3, &out_[x * 3]);
-                    continue;
-                }
-                for (size_t i = 0; i < channels_; ++i)
-                    in_[misses * channels_ + i] = static_cast<uint16_t>(p[i] * 257u);
-            } else {
-                for (size_t i = 0; i < channels_; ++i)
-                    in_[misses * channels_ + i] =
-                        a == 0
-                            ? 0
-                            : static_cast<uint16_t>(std::min(65535u, (p[i] * 65535u + a / 2) / a));
-            }
-            missed_[misses++] = x;
-        }
-        transform_->convert(in_.data(), matched_.data(), misses);
-        for (size_t m = 0; m < misses; ++m) {
-            const size_t x = missed_[m];
-            const uint8_t* p = row + x * pixelSize;
-            std::copy_n(&matched_[m * 3], 3, &out_[x * 3]);
-            if (p[channels_] == 255 && !cache_.empty()) {
-                Cached& cached = cache_[slotOf(p)];
-                cached.key = keyOf(p);
-                std::copy_n(&matched_[m * 3], 3, cached.rgb);
-            }
-        }
-        for (size_t x = 0; x < w; ++x) {
-            const unsigned a = row[x * pixelSize + channels_];
-            for (size_t i = 0; i < 3; ++i)
-                rgba[x * 4 + i] = static_cast<uint8_t>((out_[x * 3 + i] * a + 32767u) / 65535u);
-            rgba[x * 4 + 3] = static_cast<uint8_t>(a);
-        }
-        return rgba;
-    }
-
-private:
-    // The matched colours of opaque pixels met before, by their stored components: a transform
-    // gives one colour the same result each time, and artwork repeats its colours.
-    struct Cached {
-        uint32_t key = 0; // the components and a set bit; 0 for an empty slot
-        uint16_t rgb[3] = {0, 0, 0};
-    };
-    static constexpr size_t kCacheSlots = size_t{1} << 14;
-
-    uint32_t keyOf(const uint8_t* p) const {
-        uint32_t key = 1u << 24;
-        for (size_t i = 0; i < channels_; ++i)
-            key |= uint32_t{p[i]} << (8 * i);
-        return key;
-    }
-    size_t slotOf(const uint8_t* p) const { return (keyOf(p) * 2654435761u) >> (32 - 14); }
-
-    size_t width_;
-    bool identity_ = false;
-    std::shared_ptr<const ZVColorTransform> transform_;
-    size_t channels_ = 0;
-    std::vector<uint16_t> in_;
-    std::vector<uint16_t> out_;
-    std::vector<uint16_t> matched_; // the transform's colours of the pixels in missed_
-    std::vector<size_t> missed_;
-    std::vector<Cached> cache_;
-};
 
 namespace {
 
@@ -375,6 +207,8 @@ void averagePairs(const ZVPixelLayout& layout, const uint8_t* a, const uint8_t* 
             o[layout.blue] = static_cast<uint8_t>((p[2] + q[2] + 1) >> 1);
             o[layout.alpha] = 255;
         } else {
+            // `* 1.0` is the general path's product with the coverage, exactly 1 here, so the
+            // bytes are those it gives.
             compositeOver(o, layout, (0.5 * p[0] + 0.5 * q[0]) * 1.0,
                           (0.5 * p[1] + 0.5 * q[1]) * 1.0, (0.5 * p[2] + 0.5 * q[2]) * 1.0,
                           (0.5 * p[3] + 0.5 * q[3]) * 1.0);
@@ -394,7 +228,7 @@ zvdrawing::ImageRows::ImageRows(CGImageRef image, int orientation, CGColorSpaceR
     const bool swapped = orientation_ >= 5;
     width_ = swapped ? image->height : image->width;
     height_ = swapped ? image->width : image->height;
-    converter_ = std::make_unique<Converter>(image, width_, target, fast);
+    converter_ = std::make_unique<RowConverter>(image, width_, target, fast);
     if (orientation_ != 1 && !converter_->passesThrough())
         gathered_.resize(width_ * image->pixelSize());
 }
@@ -468,6 +302,8 @@ zvdrawing::FillRows::FillRows(const Target& target, CGColorRef color, CGRect rec
         solidBegin_ = begin;
         solidEnd_ = end;
         uint8_t pixel[4] = {0, 0, 0, 0};
+        // `* 1.0` stands for paintEntry's `* a`, which is exactly 1 for these pixels, so the
+        // precomputed pixel has the bytes the general arithmetic gives them.
         compositeOver(pixel, layout_, 255.0 * (clamp01(rgb_[0]) * 1.0),
                       255.0 * (clamp01(rgb_[1]) * 1.0), 255.0 * (clamp01(rgb_[2]) * 1.0), 255.0);
         solidRow_.resize((end - begin) * 4);
@@ -645,6 +481,8 @@ void zvdrawing::DrawRows::paintHalfColumns(const AxisPixel& y, uint8_t* row) {
         double v[4];
         sumTaps(xs_[i].taps, source, v);
         const double coverage = xs_[i].coverage * y.coverage;
+        // `0.0 +` is paintEntry's vertical sum from 0 over this row's one tap: the same
+        // operations in the same order, so the same roundings.
         compositeOver(row + xs_[i].index * 4, layout_, (0.0 + weight * v[0]) * coverage,
                       (0.0 + weight * v[1]) * coverage, (0.0 + weight * v[2]) * coverage,
                       (0.0 + weight * v[3]) * coverage);
@@ -716,145 +554,3 @@ void zvdrawing::drawImageOriented(CGContextRef context, CGRect rect, CGImageRef 
                                   int orientation) {
     drawImage(context, rect, image, orientation, true);
 }
-
-void zvdrawing::sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    for (const Tap& tap : taps) {
-        const uint8_t* p = row + tap.index * 4;
-        for (size_t c = 0; c < 4; ++c)
-            sum[c] += tap.weight * p[c];
-    }
-    std::copy(sum, sum + 4, out);
-}
-
-#if defined(__SSE2__)
-void zvdrawing::sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, double out[4]) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
-    for (const Tap& tap : taps) {
-        int bytes = 0;
-        std::memcpy(&bytes, row + tap.index * 4, 4);
-        const __m128i channels =
-            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-        const __m128d weight = _mm_set1_pd(tap.weight);
-        sum01 = _mm_add_pd(sum01, _mm_mul_pd(weight, _mm_cvtepi32_pd(channels)));
-        sum23 = _mm_add_pd(sum23,
-                           _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(channels, 0xEE))));
-    }
-    _mm_storeu_pd(out, sum01);
-    _mm_storeu_pd(out + 2, sum23);
-}
-#endif
-
-zvdrawing::TapRun zvdrawing::tapRunOf(const std::vector<Tap>& taps) {
-    TapRun run;
-    if (taps.size() < 2) return run;
-    for (size_t k = 0; k < taps.size(); ++k) {
-        if (taps[k].index != taps[0].index + k) return run;
-        if (k > 1 && k + 1 < taps.size() && taps[k].weight != taps[1].weight) return run;
-    }
-    run.isRun = true;
-    run.first = taps[0].index;
-    run.count = taps.size();
-    run.firstWeight = taps[0].weight;
-    run.interiorWeight = taps.size() > 2 ? taps[1].weight : 0.0;
-    run.lastWeight = taps.back().weight;
-    return run;
-}
-
-void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
-                           const std::vector<size_t>& columns, const uint8_t* row, double* out) {
-#if defined(ZVUI_DRAWING_AVX2)
-    static const bool avx2 = hasAVX2();
-    if (avx2) {
-        sumColumnsAVX2(axis, runs, columns, row, out);
-        return;
-    }
-#endif
-    for (const size_t i : columns)
-        sumTaps(axis[i].taps, row, out + i * 4);
-}
-
-#if defined(ZVUI_DRAWING_AVX2)
-bool zvdrawing::hasAVX2() {
-    return __builtin_cpu_supports("avx2");
-}
-
-namespace {
-
-// A weight times the four channels of one pixel.
-__attribute__((target("avx2"))) inline __m256d times(__m256d weight, const uint8_t* pixel) {
-    int bytes = 0;
-    std::memcpy(&bytes, pixel, 4);
-    return _mm256_mul_pd(weight, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes))));
-}
-
-__attribute__((target("avx2"))) inline __m256d tapProduct(const Tap& tap, const uint8_t* row) {
-    return times(_mm256_set1_pd(tap.weight), row + tap.index * 4);
-}
-
-__attribute__((target("avx2"))) inline __m256d sumTapsWide(const std::vector<Tap>& taps,
-                                                           const uint8_t* row) {
-    __m256d sum = _mm256_setzero_pd();
-    for (const Tap& tap : taps)
-        sum = _mm256_add_pd(sum, tapProduct(tap, row));
-    return sum;
-}
-
-// Four runs side by side, so that four chains of additions overlap: each the first tap, the
-// interior taps in order, the last tap.
-__attribute__((target("avx2"))) void sumRuns(const zvdrawing::TapRun* const runs[4],
-                                             const uint8_t* row, __m256d sums[4]) {
-    __m256d interior[4];
-    const uint8_t* pixels[4];
-    size_t common = SIZE_MAX;
-    for (size_t c = 0; c < 4; ++c) {
-        pixels[c] = row + runs[c]->first * 4;
-        sums[c] = _mm256_add_pd(_mm256_setzero_pd(),
-                                times(_mm256_set1_pd(runs[c]->firstWeight), pixels[c]));
-        interior[c] = _mm256_set1_pd(runs[c]->interiorWeight);
-        common = std::min(common, runs[c]->count - 2);
-    }
-    for (size_t k = 1; k <= common; ++k) {
-        sums[0] = _mm256_add_pd(sums[0], times(interior[0], pixels[0] + k * 4));
-        sums[1] = _mm256_add_pd(sums[1], times(interior[1], pixels[1] + k * 4));
-        sums[2] = _mm256_add_pd(sums[2], times(interior[2], pixels[2] + k * 4));
-        sums[3] = _mm256_add_pd(sums[3], times(interior[3], pixels[3] + k * 4));
-    }
-    for (size_t c = 0; c < 4; ++c) {
-        const size_t last = runs[c]->count - 1;
-        for (size_t k = common + 1; k < last; ++k)
-            sums[c] = _mm256_add_pd(sums[c], times(interior[c], pixels[c] + k * 4));
-        sums[c] = _mm256_add_pd(sums[c],
-                                times(_mm256_set1_pd(runs[c]->lastWeight), pixels[c] + last * 4));
-    }
-}
-
-} // namespace
-
-// Four pixels' sums side by side, so that four chains of additions overlap; each pixel's own
-// multiplications and additions keep their order.
-__attribute__((target("avx2"))) void zvdrawing::sumColumnsAVX2(const std::vector<AxisPixel>& axis,
-                                                               const std::vector<TapRun>& runs,
-                                                               const std::vector<size_t>& columns,
-                                                               const uint8_t* row, double* out) {
-    size_t j = 0;
-    for (; j + 4 <= columns.size(); j += 4) {
-        const size_t* group = &columns[j];
-        __m256d sums[4];
-        if (runs[group[0]].isRun && runs[group[1]].isRun && runs[group[2]].isRun &&
-            runs[group[3]].isRun) {
-            const TapRun* const four[4] = {&runs[group[0]], &runs[group[1]], &runs[group[2]],
-                                           &runs[group[3]]};
-            sumRuns(four, row, sums);
-        } else {
-            for (size_t c = 0; c < 4; ++c)
-                sums[c] = sumTapsWide(axis[group[c]].taps, row);
-        }
-        for (size_t c = 0; c < 4; ++c)
-            _mm256_storeu_pd(out + group[c] * 4, sums[c]);
-    }
-    for (; j < columns.size(); ++j)
-        _mm256_storeu_pd(out + columns[j] * 4, sumTapsWide(axis[columns[j]].taps, row));
-}
-#endif

@@ -4,6 +4,7 @@
 #include <ZVUIUtil/Platform/CGContext.h>
 #include <ZVUIUtil/Platform/CGImage.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
+#include <ZVUIUtil/Platform/ZVResamplingInternal.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,38 +19,14 @@
 // which give the same bytes and stay reachable so that tests can hold the fast paths to them.
 namespace zvdrawing {
 
+class RowConverter;
+
 void fillRectGeneral(CGContextRef context, CGRect rect);
 void drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image);
 
 // CGContextDrawImage of the image turned upright for an EXIF orientation (1 to 8; others are 1):
 // the bytes of drawing ZVImageCreateUpright's copy, without the copy.
 void drawImageOriented(CGContextRef context, CGRect rect, CGImageRef image, int orientation);
-
-// One source pixel that a resampled pixel reads, and its weight.
-struct Tap {
-    size_t index;
-    double weight;
-};
-
-// One destination pixel along an axis: its index, the fraction of it the rectangle covers, and
-// the source pixels it reads with their weights (summing to 1).
-struct AxisPixel {
-    size_t index;
-    double coverage;
-    std::vector<Tap> taps;
-};
-
-// A pixel's taps as a run where they form one: consecutive source pixels whose weights but the
-// first and the last are one value (an area average's whole source pixels).
-struct TapRun {
-    bool isRun = false;
-    size_t first = 0; // the source pixel of the first tap
-    size_t count = 0; // taps, at least 2 in a run
-    double firstWeight = 0;
-    double interiorWeight = 0;
-    double lastWeight = 0;
-};
-TapRun tapRunOf(const std::vector<Tap>& taps);
 
 // What a plan needs of a destination: its size, pixel format and colour space, not its pixels.
 // The space is not retained: it outlives the plan.
@@ -87,12 +64,11 @@ public:
     }
 
 private:
-    class Converter;
     CGImageRef image_;
     int orientation_;
     size_t width_ = 0;
     size_t height_ = 0;
-    std::unique_ptr<Converter> converter_;
+    std::unique_ptr<RowConverter> converter_;
     std::vector<uint8_t> gathered_; // an upright row in the stored form
 };
 
@@ -177,28 +153,5 @@ private:
     std::vector<TapRun> runs_;
     std::vector<size_t> columns_; // the pixels of xs_ whose sums are being made
 };
-
-// The four channels of the 4-byte pixels of `row` at the taps, each weighted and summed from 0 in
-// tap order, into out[0..3]. CGContextDrawImage uses the SSE2 form where the target has SSE2:
-// two channels share each multiplication and addition, which round as the scalar ones do, so
-// both give the same sums.
-void sumTapsScalar(const std::vector<Tap>& taps, const uint8_t* row, double out[4]);
-#if defined(__SSE2__)
-void sumTapsSSE2(const std::vector<Tap>& taps, const uint8_t* row, double out[4]);
-#endif
-
-// The taps of the pixels axis[i] for i in `columns` summed as sumTapsScalar sums them, into
-// out[4 i .. 4 i + 3]: with AVX2 where the processor has it, else as CGContextDrawImage sums one
-// pixel. runs[i] is tapRunOf(axis[i].taps).
-void sumColumns(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
-                const std::vector<size_t>& columns, const uint8_t* row, double* out);
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZVUI_DRAWING_AVX2 1
-bool hasAVX2();
-// Four pixels at a time, each pixel's multiplications and additions rounding as the scalar
-// ones do, in the same order.
-void sumColumnsAVX2(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
-                    const std::vector<size_t>& columns, const uint8_t* row, double* out);
-#endif
 
 } // namespace zvdrawing

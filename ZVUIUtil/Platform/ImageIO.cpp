@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
@@ -19,6 +19,21 @@ ZVImageDecodeResult failure(ZVImageDecodeStatus status, std::string message) {
     ZVImageDecodeResult result;
     result.status = status;
     result.message = std::move(message);
+    return result;
+}
+
+ZVImageDecodeResult corrupt(const char* format, const char* name, const std::string& detail) {
+    ZVImageDecodeResult result =
+        failure(ZVImageDecodeStatus::corrupt, std::string(name) + " data is corrupt: " + detail);
+    result.format = format;
+    return result;
+}
+
+ZVImageDecodeResult truncated(const char* format, const char* name, const std::string& detail) {
+    ZVImageDecodeResult result =
+        failure(ZVImageDecodeStatus::corrupt,
+                std::string(name) + " data is truncated" + (detail.empty() ? "" : ": " + detail));
+    result.format = format;
     return result;
 }
 

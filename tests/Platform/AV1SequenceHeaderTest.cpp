@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/AV1SequenceHeader.h>
+#include <ZVUIUtil/Platform/Codecs/AV1SequenceHeader.h>
 
 #include <gtest/gtest.h>
 

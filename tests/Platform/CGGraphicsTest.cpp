@@ -1,5 +1,6 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 #include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/ZVICCProfile.h>
 
 #include "support/StoredPixels.h"
 #include "support/TestProfiles.h"

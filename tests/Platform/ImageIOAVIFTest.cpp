@@ -1,4 +1,5 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/Codecs/ISOBoxes.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 
 #include "support/AVIFWriter.h"
@@ -212,6 +213,9 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
         {"65535 x 65535", withSize(65535, 65535), ZVImageDecodeStatus::tooLarge,
          "AVIF image is over the limit of 100000000 pixels (Item ID [1] dimensions are too large "
          "[65535x65535])"},
+        {"40000 x 1", withSize(40000, 1), ZVImageDecodeStatus::tooLarge,
+         "AVIF image is over the limit of 100000000 pixels (Item ID [1] dimensions are too large "
+         "[40000x1])"},
         {"zero", withSize(0, 0), ZVImageDecodeStatus::corrupt, "AVIF data is corrupt: "},
         {"smaller than the frame", withSize(4, 8), ZVImageDecodeStatus::corrupt,
          "AVIF data is corrupt: its image is 8 x 8 pixels, its container says 4 x 8"},
@@ -240,6 +244,34 @@ TEST(ImageIOAVIF, DamagedFilesAreReportedByKind) {
 
 // A file cut anywhere past its brand, in a box header, in the metadata or in the image data, is
 // truncated; a cut in the first 12 bytes leaves no brand to recognise.
+// The sizes the container's ispe properties give, which tell libavif's refusal of a size from
+// damage.
+TEST(ImageIOAVIF, SpatialExtentsOfTheItems) {
+    const Bytes good = zvtest::writeAVIF(fileOf(gradient(8, 4, false), 8, 4));
+    const auto ispe =
+        std::search(good.begin(), good.end(), std::begin("ispe"), std::end("ispe") - 1);
+    ASSERT_NE(ispe, good.end());
+    const auto cutAt = [&](std::ptrdiff_t offset) { return Bytes(good.begin(), ispe + offset); };
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::pair<uint32_t, uint32_t>> extents;
+    } cases[] = {
+        {"whole", good, {{8, 4}}},
+        {"cut within the ispe", cutAt(10), {}},
+        {"cut before the ispe", cutAt(-4), {}},
+        {"no meta box", Bytes(good.begin(), good.begin() + 24), {}},
+        {"empty", Bytes(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<uint32_t, uint32_t>> extents;
+        for (const auto& e : zvimageio::isoSpatialExtents(c.bytes.data(), c.bytes.size()))
+            extents.emplace_back(e.width, e.height);
+        EXPECT_EQ(extents, c.extents);
+    }
+}
+
 TEST(ImageIOAVIF, EveryCutIsTruncated) {
     AVIFFile file = fileOf(gradient(8, 8, true));
     file.alpha = true;

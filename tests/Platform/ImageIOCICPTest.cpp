@@ -1,5 +1,5 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 #include <ZVUIUtil/Platform/CGColorSpaceInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
+#include <ZVUIUtil/Platform/ZVICCProfile.h>
 
 #include "support/AVIFWriter.h"
 #include "support/GIFWriter.h"
@@ -419,6 +421,52 @@ TEST(ImageIO, FilesAreReadOrReported) {
     EXPECT_EQ(missing.status, ZVImageDecodeStatus::cannotReadFile);
     EXPECT_NE(missing.message.find(path), std::string::npos);
     EXPECT_EQ(ZVImageDecodeFile(::testing::TempDir()).status, ZVImageDecodeStatus::cannotReadFile);
+}
+
+TEST(ImageIO, MemoryReaderGivesWhatIsLeftAndMarksAReadPastTheEnd) {
+    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    struct Case {
+        size_t wanted;
+        size_t count;
+        bool endedEarly;
+        size_t position;
+    };
+    // Reads one after another from the same reader.
+    const Case cases[] = {{2, 2, false, 2}, {0, 0, false, 2}, {3, 3, false, 5}, {1, 0, true, 5}};
+    zvimageio::MemoryReader reader{bytes, sizeof bytes};
+    uint8_t out[8] = {};
+    size_t copied = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        EXPECT_EQ(reader.read(out + copied, c.wanted), c.count);
+        copied += c.count;
+        EXPECT_EQ(reader.endedEarly, c.endedEarly);
+        EXPECT_EQ(reader.position, c.position);
+    }
+    EXPECT_EQ(Bytes(out, out + copied), Bytes(bytes, bytes + 5));
+
+    zvimageio::MemoryReader shortRead{bytes, sizeof bytes};
+    EXPECT_EQ(shortRead.read(out, 7), 5u);
+    EXPECT_TRUE(shortRead.endedEarly);
+}
+
+TEST(ImageIO, DamagedDataResultsNameTheFormat) {
+    const struct {
+        ZVImageDecodeResult result;
+        const char* format;
+        const char* message;
+    } cases[] = {
+        {zvimageio::corrupt("png", "PNG", "bad CRC"), "png", "PNG data is corrupt: bad CRC"},
+        {zvimageio::truncated("webp", "WebP"), "webp", "WebP data is truncated"},
+        {zvimageio::truncated("jpeg", "JPEG", "3 of 8 rows decoded"), "jpeg",
+         "JPEG data is truncated: 3 of 8 rows decoded"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result.status, ZVImageDecodeStatus::corrupt) << c.message;
+        EXPECT_EQ(c.result.format, c.format);
+        EXPECT_EQ(c.result.message, c.message);
+        EXPECT_FALSE(c.result.image);
+    }
 }
 
 } // namespace

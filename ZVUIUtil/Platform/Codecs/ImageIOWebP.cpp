@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <webp/decode.h>
@@ -11,13 +11,8 @@ namespace zvimageio {
 namespace {
 
 ZVImageDecodeResult fromStatus(VP8StatusCode status, const char* what) {
-    ZVImageDecodeResult result;
-    result.format = "webp";
-    result.status = ZVImageDecodeStatus::corrupt;
-    result.message = status == VP8_STATUS_NOT_ENOUGH_DATA
-                         ? std::string("WebP data is truncated")
-                         : std::string("WebP data is corrupt: ") + what;
-    return result;
+    return status == VP8_STATUS_NOT_ENOUGH_DATA ? truncated("webp", "WebP")
+                                                : corrupt("webp", "WebP", what);
 }
 
 // The ICC profile and EXIF orientation of the container, when it has them.

@@ -1,12 +1,11 @@
-#include <ZVUIUtil/Platform/AV1SequenceHeader.h>
-#include <ZVUIUtil/Platform/ISOBoxes.h>
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/AV1SequenceHeader.h>
+#include <ZVUIUtil/Platform/Codecs/ISOBoxes.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <avif/avif.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -19,16 +18,22 @@ using DecoderHandle = std::unique_ptr<avifDecoder, void (*)(avifDecoder*)>;
 ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, const uint8_t* data,
                                size_t size) {
     if (status == AVIF_RESULT_OUT_OF_MEMORY) throw std::bad_alloc();
-    ZVImageDecodeResult result;
-    result.format = "avif";
-    result.status = ZVImageDecodeStatus::corrupt;
-    if (status == AVIF_RESULT_TRUNCATED_DATA || isoFileEndsEarly(data, size)) {
-        result.message = "AVIF data is truncated";
-        return result;
-    }
-    result.message = std::string("AVIF data is corrupt: ") + avifResultToString(status);
-    if (decoder.diag.error[0]) result.message += std::string(" (") + decoder.diag.error + ")";
-    return result;
+    if (status == AVIF_RESULT_TRUNCATED_DATA || isoFileEndsEarly(data, size))
+        return truncated("avif", "AVIF");
+    std::string detail = avifResultToString(status);
+    if (decoder.diag.error[0]) detail += std::string(" (") + decoder.diag.error + ")";
+    return corrupt("avif", "AVIF", detail);
+}
+
+// Whether an item of the container is larger than libavif's default limits, past which it refuses
+// the file with the parse failure that it gives damaged boxes too.
+bool overParseLimits(const uint8_t* data, size_t size) {
+    for (const ISOExtent& extent : isoSpatialExtents(data, size))
+        if (uint64_t(extent.width) * extent.height > AVIF_DEFAULT_IMAGE_SIZE_LIMIT ||
+            extent.width > AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT ||
+            extent.height > AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT)
+            return true;
+    return false;
 }
 
 // The orientation of the MIAF transforms, the rotation (irot, anticlockwise quarter turns) applied
@@ -80,11 +85,11 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
         options.maxPixels == 0
             ? AVIF_DEFAULT_IMAGE_SIZE_LIMIT
             : std::min<uint64_t>(options.maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
-    if (status != AVIF_RESULT_OK && std::strstr(decoder->diag.error, "dimensions are too large")) {
-        ZVImageDecodeResult result =
-            failure(ZVImageDecodeStatus::tooLarge, "AVIF image is over the limit of " +
-                                                       std::to_string(limit) + " pixels (" +
-                                                       decoder->diag.error + ")");
+    if (status == AVIF_RESULT_BMFF_PARSE_FAILED && overParseLimits(data, size)) {
+        std::string message =
+            "AVIF image is over the limit of " + std::to_string(limit) + " pixels";
+        if (decoder->diag.error[0]) message += std::string(" (") + decoder->diag.error + ")";
+        ZVImageDecodeResult result = failure(ZVImageDecodeStatus::tooLarge, std::move(message));
         result.format = "avif";
         return result;
     }
@@ -104,11 +109,11 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     if (isoPrimaryItemType(data, size) != "grid") { // a grid's cells are coded smaller
         for (const AV1FrameSize& frame : frames) {
             if (frame.width == image->width && frame.height == image->height) continue;
-            result.status = ZVImageDecodeStatus::corrupt;
-            result.message = "AVIF data is corrupt: its image is " + std::to_string(frame.width) +
-                             " x " + std::to_string(frame.height) + " pixels, its container says " +
-                             std::to_string(image->width) + " x " + std::to_string(image->height);
-            return result;
+            return corrupt("avif", "AVIF",
+                           "its image is " + std::to_string(frame.width) + " x " +
+                               std::to_string(frame.height) + " pixels, its container says " +
+                               std::to_string(image->width) + " x " +
+                               std::to_string(image->height));
         }
     }
     // libavif holds the rest of the decoding to the limit too.

@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <gif_lib.h>
@@ -11,21 +11,9 @@
 namespace zvimageio {
 namespace {
 
-struct GIFInput {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-    bool truncated = false;
-};
-
 int onRead(GifFileType* gif, GifByteType* out, int length) {
-    auto* input = static_cast<GIFInput*>(gif->UserData);
-    const size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
-    const size_t count = std::min(wanted, input->size - input->position);
-    if (count < wanted) input->truncated = true;
-    std::memcpy(out, input->data + input->position, count);
-    input->position += count;
-    return static_cast<int>(count);
+    auto* input = static_cast<MemoryReader*>(gif->UserData);
+    return static_cast<int>(input->read(out, length > 0 ? static_cast<size_t>(length) : 0));
 }
 
 void closeGIF(GifFileType* gif) {
@@ -35,26 +23,16 @@ void closeGIF(GifFileType* gif) {
 
 using GIFHandle = std::unique_ptr<GifFileType, void (*)(GifFileType*)>;
 
-ZVImageDecodeResult corrupt(const GIFInput& input, int error) {
+ZVImageDecodeResult corrupt(const MemoryReader& input, int error) {
     if (error == D_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
-    ZVImageDecodeResult result;
-    result.format = "gif";
-    result.status = ZVImageDecodeStatus::corrupt;
-    if (input.truncated || error == D_GIF_ERR_READ_FAILED || error == D_GIF_ERR_EOF_TOO_SOON) {
-        result.message = "GIF data is truncated";
-    } else {
-        const char* text = GifErrorString(error);
-        result.message = std::string("GIF data is corrupt: ") + (text ? text : "unknown error");
-    }
-    return result;
+    if (input.endedEarly || error == D_GIF_ERR_READ_FAILED || error == D_GIF_ERR_EOF_TOO_SOON)
+        return truncated("gif", "GIF");
+    const char* text = GifErrorString(error);
+    return zvimageio::corrupt("gif", "GIF", text ? text : "unknown error");
 }
 
 ZVImageDecodeResult corrupt(const char* what) {
-    ZVImageDecodeResult result;
-    result.format = "gif";
-    result.status = ZVImageDecodeStatus::corrupt;
-    result.message = std::string("GIF data is corrupt: ") + what;
-    return result;
+    return zvimageio::corrupt("gif", "GIF", what);
 }
 
 // The rows of an interlaced frame in the order they are stored: every 8th from 0, every 8th from
@@ -74,7 +52,7 @@ size_t interlacedRow(size_t index, size_t height) {
 
 ZVImageDecodeResult decodeGIF(const uint8_t* data, size_t size,
                               const ZVImageDecodeOptions& options) {
-    GIFInput input{data, size};
+    MemoryReader input{data, size};
     int error = 0;
     const GIFHandle owned(DGifOpen(&input, onRead, &error), closeGIF);
     GifFileType* gif = owned.get();

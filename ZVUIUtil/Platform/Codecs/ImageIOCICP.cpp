@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 
 #include <avif/avif.h>
 #include <lcms2.h>

@@ -2,11 +2,35 @@
 
 #include <ZVUIUtil/Platform/ImageIO.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace zvimageio {
 
 ZVImageDecodeResult failure(ZVImageDecodeStatus status, std::string message);
+
+// A decoder's result for damaged data of `format` ("png"), named `name` ("PNG") in the message:
+// "PNG data is corrupt: <detail>", or "PNG data is truncated" with ": <detail>" when given.
+ZVImageDecodeResult corrupt(const char* format, const char* name, const std::string& detail);
+ZVImageDecodeResult truncated(const char* format, const char* name, const std::string& detail = {});
+
+// Encoded data in memory, read from the front as the libraries' read callbacks ask for it.
+struct MemoryReader {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    bool endedEarly = false; // a read asked for more than was left
+
+    // Copies up to `wanted` bytes to `out` and returns how many; fewer where the data ends.
+    size_t read(void* out, size_t wanted) {
+        const size_t count = wanted < size - position ? wanted : size - position;
+        if (count < wanted) endedEarly = true;
+        if (count > 0) std::memcpy(out, data + position, count);
+        position += count;
+        return count;
+    }
+};
 
 // Whether width × height passes the limit; sets a tooLarge result otherwise. `pixelSize` bytes per
 // pixel must also fit in memory sizes.

@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ISOBoxes.h>
+#include <ZVUIUtil/Platform/Codecs/ISOBoxes.h>
 
 #include <cstring>
 #include <optional>
@@ -70,6 +70,15 @@ bool isType(const Box& box, const char* type) {
     return std::memcmp(box.type, type, 4) == 0;
 }
 
+// The first box of `type` among the boxes of `size` bytes.
+std::optional<Box> find(const uint8_t* data, size_t size, const char* type) {
+    Boxes boxes(data, size);
+    std::optional<Box> box;
+    while ((box = boxes.next()) && !isType(*box, type)) {
+    }
+    return box;
+}
+
 } // namespace
 
 bool isoFileEndsEarly(const uint8_t* data, size_t size) {
@@ -81,10 +90,7 @@ bool isoFileEndsEarly(const uint8_t* data, size_t size) {
 }
 
 std::string isoPrimaryItemType(const uint8_t* data, size_t size) {
-    Boxes top(data, size);
-    std::optional<Box> meta;
-    while ((meta = top.next()) && !isType(*meta, "meta")) {
-    }
+    const std::optional<Box> meta = find(data, size, "meta");
     if (!meta || meta->bodySize < 4) return {};
     // Full boxes: a version byte and three bytes of flags before their fields.
     std::optional<uint64_t> primary;
@@ -108,6 +114,24 @@ std::string isoPrimaryItemType(const uint8_t* data, size_t size) {
         return std::string(reinterpret_cast<const char*>(entry->body) + 4 + idSize + 2, 4);
     }
     return {};
+}
+
+std::vector<ISOExtent> isoSpatialExtents(const uint8_t* data, size_t size) {
+    std::vector<ISOExtent> extents;
+    const std::optional<Box> meta = find(data, size, "meta");
+    if (!meta || meta->bodySize < 4) return extents;
+    const std::optional<Box> properties = find(meta->body + 4, meta->bodySize - 4, "iprp");
+    if (!properties) return extents;
+    const std::optional<Box> container = find(properties->body, properties->bodySize, "ipco");
+    if (!container) return extents;
+    Boxes boxes(container->body, container->bodySize);
+    while (const auto box = boxes.next()) {
+        // A full box: version and flags, then the width and the height, 32 bits each.
+        if (isType(*box, "ispe") && box->bodySize >= 12)
+            extents.push_back(
+                {uint32_t(bigEndian(box->body + 4, 4)), uint32_t(bigEndian(box->body + 8, 4))});
+    }
+    return extents;
 }
 
 } // namespace zvimageio

@@ -1,7 +1,8 @@
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/ZVICCProfile.h>
 
 #include <cstdio>
 #include <jerror.h>
@@ -204,15 +205,12 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
 
     if (state.refused) return result;
     if (!ok) {
-        result.status = ZVImageDecodeStatus::corrupt;
-        if (!error.truncated)
-            result.message = std::string("JPEG data is corrupt: ") + error.message;
-        else if (error.sequential && error.rows > 0)
-            result.message = "JPEG data is truncated: " + std::to_string(error.rowsDecoded) +
-                             " of " + std::to_string(error.rows) + " rows decoded";
-        else
-            result.message = "JPEG data is truncated";
-        return result;
+        if (!error.truncated) return corrupt("jpeg", "JPEG", error.message);
+        if (error.sequential && error.rows > 0)
+            return truncated("jpeg", "JPEG",
+                             std::to_string(error.rowsDecoded) + " of " +
+                                 std::to_string(error.rows) + " rows decoded");
+        return truncated("jpeg", "JPEG");
     }
     result.orientation = state.orientation;
     if (state.cmyk) {

@@ -1,4 +1,4 @@
-#include <ZVUIUtil/Platform/ImageIOInternal.h>
+#include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <png.h>
@@ -12,10 +12,7 @@ namespace {
 // Everything the decode touches lives here, outside the frame that libpng's error path jumps
 // back to, so that the jump skips no C++ object.
 struct PNGState {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-    bool truncated = false;
+    MemoryReader input;
     char message[200] = {};
     bool refused = false; // over the limit; `result` says why
     size_t channels = 0;  // colour components: 1 or 3
@@ -36,12 +33,7 @@ void onWarning(png_structp, png_const_charp) {}
 
 void onRead(png_structp png, png_bytep out, size_t length) {
     auto* state = static_cast<PNGState*>(png_get_io_ptr(png));
-    if (length > state->size - state->position) {
-        state->truncated = true;
-        png_error(png, "data ends early");
-    }
-    std::memcpy(out, state->data + state->position, length);
-    state->position += length;
+    if (state->input.read(out, length) < length) png_error(png, "data ends early");
 }
 
 // Returns false when libpng reported an error. No C++ object with a destructor lives here.
@@ -92,8 +84,8 @@ ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
     ZVImageDecodeResult result;
     result.format = "png";
     PNGState state;
-    state.data = data;
-    state.size = size;
+    state.input.data = data;
+    state.input.size = size;
     state.options = &options;
     state.result = &result;
 
@@ -116,10 +108,8 @@ ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
 
     if (state.refused) return result;
     if (!ok) {
-        result.status = ZVImageDecodeStatus::corrupt;
-        result.message = state.truncated ? "PNG data is truncated"
-                                         : std::string("PNG data is corrupt: ") + state.message;
-        return result;
+        return state.input.endedEarly ? truncated("png", "PNG")
+                                      : corrupt("png", "PNG", state.message);
     }
     const bool opaque = premultiply(state.pixels, state.channels);
     CFHolder<CGColorSpace> space(createSpace(state.icc, state.channels));
