@@ -7,7 +7,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const script = path.join(__dirname, '..', 'scripts', 'node-headers.js');
+const { repository } = require('./support');
+
+const script = path.join(repository, 'node', 'scripts', 'node-headers.js');
 
 function run(nodedir) {
   const env = { ...process.env };
