@@ -14,9 +14,9 @@ packages=(
   python3-numpy python3-pytest python3-mypy python3-dask python3-distributed
 )
 # Node.js, npm and the Node.js headers, for the Node.js package (node/); a Node.js installed
-# otherwise, with its npm and its headers in /usr/include/node, is kept.
+# otherwise, with its npm and its headers (where node/scripts/node-headers.js finds them), is kept.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null ||
-   [ ! -f /usr/include/node/node_api.h ]; then
+   ! node "$(dirname "$0")/../node/scripts/node-headers.js" >/dev/null 2>&1; then
   packages+=(nodejs npm libnode-dev)
 fi
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Node.js package the two ways the README gives, on a copy of the checkout (its
-# tracked and unignored files: no node_modules, no build), with an empty npm cache: from a
-# project of one's own (`npm install PATH/TO/CHECKOUT/node`), where the package then gives the
-# tool's record of a sample, and from the checkout (`npm install --prefix node`), which leaves
+# Installs the Node.js package the two ways its page (node/README.md) gives, on a copy of the
+# checkout (its tracked and unignored files: no node_modules, no build), with an empty npm cache:
+# from a project of one's own (`npm install PATH/TO/CHECKOUT/node`), where the package then gives
+# the tool's record of a sample, and from the checkout (`npm install --prefix node`), which leaves
 # nothing at its root. TOOL is the zvui tool to compare with. ZVUI_JOBS sets the build parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."

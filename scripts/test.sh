@@ -1,23 +1,57 @@
 #!/usr/bin/env bash
-# Installs what the build needs, then configures, builds and runs the whole test suite three times:
-# in the normal build, in the AddressSanitizer + UndefinedBehaviorSanitizer build, and in the
-# ThreadSanitizer build (which covers the tests that use the library from several threads at once).
-# After the normal build the Python package is installed into a fresh environment with the
-# README's command, and its tests (pytest, the Dask ones included) run against that build's tool;
-# the sanitizer builds also build the extension and run its tests under their sanitizer. The
-# Node.js package is installed with npm from its lock file, and its tests (node --test) run
-# against the same tool; it is also installed from another project and from the checkout, on a copy
-# (scripts/test-node-install.sh); the sanitizer builds build its addon too and run its tests under
-# them.
-# Then Valgrind's memcheck runs the decoder tests (hostile files included) and the tool over the
-# samples (uninitialised reads and leaks), and each fuzz target runs for 30 seconds
-# (scripts/fuzz.sh). Any sanitizer or memcheck report, or a crash, fails the run.
-# ZVUI_SKIP_INSTALL=1 skips the package installation; ZVUI_JOBS sets the build parallelism.
+# The whole test suite, in stages (scripts/test.sh --help lists them); without --only, every stage
+# runs in order. Any test failure, sanitizer or memcheck report, or crash fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${ZVUI_SKIP_INSTALL:-0}" != 1 ]; then
-  scripts/install-deps.sh
+stages=(install build python node node-install asan tsan valgrind fuzz)
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/test.sh [--only STAGE[,STAGE...]]... | --help
+
+Runs the test suite's stages in this order; without --only, all of them.
+  install       installs the packages the build needs (scripts/install-deps.sh); left out of a
+                full run when ZVUI_SKIP_INSTALL=1
+  build         configures, builds and runs ctest in build/ (Release)
+  python        installs the Python package into a fresh build/python-venv/ with its page's
+                command and runs python/tests (pytest, the Dask tests included)
+  node          npm ci in node/, then npm test (node --test)
+  node-install  installs the Node.js package from another project and from the checkout, on a
+                copy (scripts/test-node-install.sh)
+  asan          the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (ctest),
+                then the Python and Node.js tests against its extension and addon
+  tsan          the same with ThreadSanitizer, in build-tsan/
+  valgrind      memcheck over the decoder tests and over zvui analyze samples/
+  fuzz          each fuzz target for 30 seconds (scripts/fuzz.sh)
+
+A stage uses what earlier stages leave: python, node, node-install, asan, tsan and valgrind run
+build/'s zvui tool, and asan and tsan build the addon with the node-addon-api that node's npm ci
+puts in node/node_modules. The sanitizer runs leave out the Python tests marked
+not_for_sanitizers and the Node.js files listed in node/test/not-for-sanitizers.txt.
+ZVUI_JOBS sets the build and test parallelism (default: the number of cores).
+EOF
+}
+
+selected=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --only)
+      [ $# -ge 2 ] || { echo "scripts/test.sh: --only needs a stage (see --help)" >&2; exit 2; }
+      IFS=, read -r -a named <<<"$2"
+      for stage in "${named[@]}"; do
+        [[ " ${stages[*]} " == *" $stage "* ]] ||
+          { echo "scripts/test.sh: '$stage' is no stage (see --help)" >&2; exit 2; }
+      done
+      selected+=("${named[@]}")
+      shift 2 ;;
+    *) echo "scripts/test.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
+  esac
+done
+if [ ${#selected[@]} -eq 0 ]; then
+  selected=("${stages[@]}")
+  [ "${ZVUI_SKIP_INSTALL:-0}" != 1 ] || selected=("${stages[@]:1}")
 fi
 
 jobs="${ZVUI_JOBS:-$(nproc)}"
@@ -29,19 +63,6 @@ run_suite() {
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
-
-run_suite build -DCMAKE_BUILD_TYPE=Release
-echo "== python: install the package into build/python-venv, run its tests"
-rm -rf build/python-venv
-/usr/bin/python3 -m venv --system-site-packages build/python-venv
-CMAKE_BUILD_PARALLEL_LEVEL="$jobs" build/python-venv/bin/python -m pip install --quiet \
-  --no-index --no-build-isolation ./python
-ZVUI_TOOL=build/tools/zvui/zvui build/python-venv/bin/python -m pytest -q -p no:cacheprovider \
-  python/tests
-echo "== node: install the package with npm (from its lock file), run its tests"
-(cd node && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" npm ci --no-audit --no-fund &&
-  ZVUI_TOOL="$PWD/../build/tools/zvui/zvui" npm test)
-ZVUI_JOBS="$jobs" scripts/test-node-install.sh build/tools/zvui/zvui
 # The paths of the named sanitizer runtimes, for LD_PRELOAD.
 sanitizer_preload() {
   local runtime preload=""
@@ -57,50 +78,92 @@ python_tests_under() {
   cp -r python/zvuiutil "$dir/python-package/"
   cp "$dir"/python/_zvuiutil*.so "$dir/python-package/zvuiutil/"
   env "$@" LD_PRELOAD="$preload" PYTHONPATH="$dir/python-package" ZVUI_TOOL=build/tools/zvui/zvui \
-    /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests/test_records.py \
-    python/tests/test_arrays.py python/tests/test_errors.py python/tests/test_analyze_many.py \
-    python/tests/test_color.py
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider -m 'not not_for_sanitizers' python/tests
 }
 # The same for the Node.js addon: a copy of the package with the sanitizer build's addon, its
 # tests run by the uninstrumented node with the runtimes preloaded.
 node_tests_under() {
-  local dir="$1" preload package="$1/node-package"; preload="$(sanitizer_preload $2)"; shift 2
+  local dir="$1" preload package="$1/node-package" file tests=(); preload="$(sanitizer_preload $2)"
+  shift 2
   echo "== node: the addon built in $dir, under its sanitizer"
   rm -rf "$package" && mkdir -p "$package/build/Release"
   cp -r node/index.js node/index.d.ts node/package.json node/test "$package/"
   ln -s "$PWD/node/node_modules" "$package/node_modules"
   cp "$dir/node/zvuiutil.node" "$package/build/Release/"
+  for file in "$package"/test/*.test.js; do
+    grep -qxF "$(basename "$file")" node/test/not-for-sanitizers.txt || tests+=("$file")
+  done
   env "$@" LD_PRELOAD="$preload" ZVUI_REPOSITORY="$PWD" ZVUI_TOOL="$PWD/build/tools/zvui/zvui" \
-    node --test "$package/test/records.test.js" "$package/test/errors.test.js" \
-    "$package/test/eventloop.test.js" "$package/test/workers.test.js" \
-    "$package/test/detach.test.js"
+    node --test "${tests[@]}"
 }
-# The sanitizer builds build the addon with the headers npm ci put in node/node_modules.
-node_addon=(-DZVUI_BUILD_NODE=ON -DCMAKE_JS_INC=/usr/include/node
-            -DZVUI_NODE_ADDON_API_DIR="$PWD/node/node_modules/node-addon-api")
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined -DZVUI_BUILD_BENCH=OFF \
-  -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
-python_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-node_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread -DZVUI_BUILD_BENCH=OFF \
-  -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
-python_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-node_tests_under build-tsan libtsan.so \
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/node/test/tsan.supp"
-echo "== valgrind: decoders on good and hostile files, the tool on the samples"
-# (short superblocks: the AV1 decoder's large assembly routines exhaust memcheck's translation
-# storage otherwise)
-memcheck=(valgrind --quiet --vex-guest-max-insns=25 --leak-check=full
-          --errors-for-leak-kinds=definite,indirect --error-exitcode=1)
-# (memcheck brings its own operator new, so the tests that fail allocations do not run here)
-"${memcheck[@]}" build/tests/zvuiutil_tests --gtest_brief=1 \
-  --gtest_filter='ImageIO*:-*AllocationFailures*'
-if [ -x build/tools/zvui/zvui ]; then
-  "${memcheck[@]}" build/tools/zvui/zvui analyze samples/ --format jsonl >/dev/null
-fi
-scripts/fuzz.sh
-echo "== all test suites and fuzz runs passed"
+# The CMake options of the sanitizer builds' addon: the headers of the node on the PATH and the
+# node-addon-api that npm ci put in node/node_modules.
+node_addon_options() {
+  local headers; headers="$(node node/scripts/node-headers.js)"
+  node_addon=(-DZVUI_BUILD_NODE=ON -DCMAKE_JS_INC="$headers"
+              -DZVUI_NODE_ADDON_API_DIR="$PWD/node/node_modules/node-addon-api")
+}
+
+stage_install() {
+  scripts/install-deps.sh
+}
+stage_build() {
+  run_suite build -DCMAKE_BUILD_TYPE=Release
+}
+stage_python() {
+  echo "== python: install the package into build/python-venv, run its tests"
+  rm -rf build/python-venv
+  /usr/bin/python3 -m venv --system-site-packages build/python-venv
+  CMAKE_BUILD_PARALLEL_LEVEL="$jobs" build/python-venv/bin/python -m pip install --quiet \
+    --no-index --no-build-isolation ./python
+  ZVUI_TOOL=build/tools/zvui/zvui build/python-venv/bin/python -m pytest -q -p no:cacheprovider \
+    python/tests
+}
+stage_node() {
+  echo "== node: install the package with npm (from its lock file), run its tests"
+  (cd node && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" npm ci --no-audit --no-fund &&
+    ZVUI_TOOL="$PWD/../build/tools/zvui/zvui" npm test)
+}
+stage_node-install() {
+  ZVUI_JOBS="$jobs" scripts/test-node-install.sh build/tools/zvui/zvui
+}
+stage_asan() {
+  node_addon_options
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined \
+    -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
+  python_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  node_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+}
+stage_tsan() {
+  node_addon_options
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread \
+    -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
+  python_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  node_tests_under build-tsan libtsan.so \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/node/test/tsan.supp"
+}
+stage_valgrind() {
+  echo "== valgrind: decoders on good and hostile files, the tool on the samples"
+  # (short superblocks: the AV1 decoder's large assembly routines exhaust memcheck's translation
+  # storage otherwise)
+  local memcheck=(valgrind --quiet --vex-guest-max-insns=25 --leak-check=full
+                  --errors-for-leak-kinds=definite,indirect --error-exitcode=1)
+  # (memcheck brings its own operator new, so the tests that fail allocations do not run here)
+  "${memcheck[@]}" build/tests/zvuiutil_tests --gtest_brief=1 \
+    --gtest_filter='ImageIO*:-*AllocationFailures*'
+  if [ -x build/tools/zvui/zvui ]; then
+    "${memcheck[@]}" build/tools/zvui/zvui analyze samples/ --format jsonl >/dev/null
+  fi
+}
+stage_fuzz() {
+  scripts/fuzz.sh
+}
+
+for stage in "${stages[@]}"; do
+  if [[ " ${selected[*]} " == *" $stage "* ]]; then "stage_$stage"; fi
+done
+echo "== the stages passed: ${selected[*]}"

@@ -1,7 +1,7 @@
 // The floor for the corpus run of zvui analyze: decodes each file at full size with the library's
-// decoders (PNG, JPEG, WebP) and box-filters the decoded pixels to 22 x 22, each output cell the
-// plain average of the source pixels that fall in it, so every pixel is read once and nothing
-// else is done. Usage: zvui_decode_only [--jobs N] FILE...
+// decoders (PNG, JPEG, WebP, GIF, AVIF) and box-filters the decoded pixels to 22 x 22, each output
+// cell the plain average of the source pixels that fall in it, so every pixel is read once and
+// nothing else is done. Usage: zvui_decode_only [--jobs N] FILE...
 #include <ZVUIUtil/Platform/ImageIO.h>
 
 #include <array>

@@ -1,13 +1,11 @@
 'use strict';
 // Builds build/Release/zvuiutil.node with cmake-js over the repository's CMake project (the
-// checkout this package sits in), against the Node.js headers of the installation that runs it:
-// $npm_config_nodedir, else the prefix of this node executable (/usr for /usr/bin/node, which
-// has them in /usr/include/node); no headers or prebuilt binaries are downloaded.
+// checkout this package sits in), against the Node.js headers that node-headers.js finds; no
+// headers or prebuilt binaries are downloaded.
 // CMAKE_BUILD_PARALLEL_LEVEL sets the build parallelism (default: the number of cores).
 // Installed from another project, npm links this folder and installs none of its dependencies:
 // then cmake-js and node-addon-api are first installed here from the lock file.
 const { spawnSync } = require('node:child_process');
-const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
@@ -36,14 +34,8 @@ if (!dependenciesFound()) {
   }
 }
 const { BuildSystem } = require('cmake-js');
-const nodeDir = process.env.npm_config_nodedir || path.resolve(path.dirname(process.execPath), '..');
-const headers = path.join(nodeDir, 'include', 'node', 'node_api.h');
-if (!fs.existsSync(headers)) {
-  console.error(`zvuiutil: the Node.js headers are missing (${headers}); run ` +
-    'scripts/install-deps.sh, or set npm_config_nodedir to where include/node is');
-  process.exit(1);
-}
-process.env.npm_config_nodedir = nodeDir;
+const { nodeHeadersPrefix } = require('./node-headers');
+process.env.npm_config_nodedir = nodeHeadersPrefix();
 
 const build = new BuildSystem({
   directory: path.dirname(packageDir),

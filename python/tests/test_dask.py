@@ -20,6 +20,10 @@ import pngfiles  # noqa: E402
 import zvuiutil.batch  # noqa: E402
 import zvuiutil.dask  # noqa: E402
 
+# Local clusters of worker processes under a preloaded sanitizer take long and add nothing: the
+# workers run the module that test_analyze_many covers.
+pytestmark = pytest.mark.not_for_sanitizers
+
 COMMAND = pathlib.Path(sys.executable).parent / "zvui-dask"
 
 

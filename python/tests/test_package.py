@@ -4,9 +4,13 @@ import subprocess
 import sys
 import tomllib
 
+import pytest
 from conftest import REPOSITORY
 
 import zvuiutil
+
+# Metadata and import checks: nothing of the module's code for a sanitizer to watch.
+pytestmark = pytest.mark.not_for_sanitizers
 
 
 def test_version_is_the_librarys_and_the_projects(zvui_tool):

@@ -5,6 +5,11 @@ import subprocess
 import sys
 import textwrap
 
+import pytest
+
+# The type checker reads the stubs and the module: nothing for a sanitizer to watch.
+pytestmark = pytest.mark.not_for_sanitizers
+
 HERE = pathlib.Path(__file__).resolve().parent
 
 
