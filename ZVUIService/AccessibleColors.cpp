@@ -4,12 +4,17 @@
 #include <cmath>
 
 namespace zvui {
+
+int hexByte(double component) {
+    if (!(component > 0)) return 0; // negative or NaN
+    if (component >= 1) return 255;
+    return static_cast<int>(std::lround(component * 255.0));
+}
+
 namespace {
 
 double pageComponent(double component) {
-    if (!(component > 0)) return 0.0; // negative or NaN
-    if (component >= 1) return 1.0;
-    return static_cast<double>(std::lround(component * 255.0)) / 255.0;
+    return static_cast<double>(hexByte(component)) / 255.0;
 }
 
 TRColor pageColor(const TRColor& color) {

@@ -4,6 +4,10 @@
 
 namespace zvui {
 
+// A colour component as the byte of its hex value: clamped to 0..1 (NaN as 0), times 255, rounded
+// to nearest. The one rounding of every hex value, swatch and page contrast.
+int hexByte(double component);
+
 // The contrast ratio of two colours as a page shows them: each as its 8-bit hex value (clamped,
 // rounded to nearest; alpha not used).
 double pageContrast(const TRColor& a, const TRColor& b);

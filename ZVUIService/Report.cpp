@@ -12,12 +12,6 @@
 namespace zvui {
 namespace {
 
-int toByte(double component) {
-    if (!(component > 0)) return 0; // negative or NaN
-    if (component >= 1) return 255;
-    return static_cast<int>(std::lround(component * 255.0));
-}
-
 nlohmann::ordered_json colorToJson(const TRColor& color) {
     nlohmann::ordered_json object;
     object["red"] = color.red;
@@ -39,11 +33,11 @@ std::string formatContrast(double ratio) {
 std::string hexString(const TRColor& color) {
     char buffer[16];
     if (color.alpha < 1) {
-        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X%02X", toByte(color.red),
-                      toByte(color.green), toByte(color.blue), toByte(color.alpha));
+        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X%02X", hexByte(color.red),
+                      hexByte(color.green), hexByte(color.blue), hexByte(color.alpha));
     } else {
-        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", toByte(color.red),
-                      toByte(color.green), toByte(color.blue));
+        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", hexByte(color.red),
+                      hexByte(color.green), hexByte(color.blue));
     }
     return buffer;
 }
@@ -287,8 +281,8 @@ namespace {
 // space: three columns on the terminal.
 std::string swatch(const TRColor& color) {
     char text[40];
-    std::snprintf(text, sizeof text, "\x1b[48;2;%d;%d;%dm  \x1b[0m ", toByte(color.red),
-                  toByte(color.green), toByte(color.blue));
+    std::snprintf(text, sizeof text, "\x1b[48;2;%d;%d;%dm  \x1b[0m ", hexByte(color.red),
+                  hexByte(color.green), hexByte(color.blue));
     return text;
 }
 constexpr size_t kSwatchColumns = 3;

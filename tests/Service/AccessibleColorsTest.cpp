@@ -1,11 +1,34 @@
 #include <ZVUIService/AccessibleColors.h>
+#include <ZVUIService/Report.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace zvui {
 namespace {
+
+// The hex values and the page contrasts round each component the same way.
+TEST(AccessibleColorsTest, HexBytesAreClampedAndRoundedToNearest) {
+    const struct {
+        double component;
+        int byte;
+    } cases[] = {{-0.5, 0},          {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {0.0, 0},           {1.5 / 255, 2},
+                 {1.49 / 255, 1},    {0.5, 128},
+                 {254.4 / 255, 254}, {1.0, 255},
+                 {1.7, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        EXPECT_EQ(hexByte(c.component), c.byte);
+        const TRColor grey(c.component, c.component, c.component);
+        const TRColor shown(c.byte / 255.0, c.byte / 255.0, c.byte / 255.0);
+        EXPECT_EQ(hexString(grey), hexString(shown));
+        EXPECT_EQ(pageContrast(grey, TRColor(0, 0, 0)),
+                  shown.GetContrastWithColor(TRColor(0, 0, 0)));
+    }
+}
 
 TEST(AccessibleColorsTest, AColourThatReachesTheContrastIsKept) {
     const TRColor background(0.2, 0.3, 0.4);
