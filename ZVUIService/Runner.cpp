@@ -1,5 +1,7 @@
 #include <ZVUIService/Runner.h>
 
+#include <ZVUIService/Source.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +26,7 @@ ImageReport analyzeOne(const InputItem& item, const AnalyzeFunction& analyze) {
         report = analyze(item);
     } catch (const std::bad_alloc&) {
         report = ImageReport{};
-        report.error = "out of memory";
+        report.error = kOutOfMemoryReason;
     } catch (const std::exception& e) {
         report = ImageReport{};
         report.error = e.what();

@@ -4,27 +4,15 @@
 #include "ParallelRun.h"
 #include <ZVUIService/Report.h>
 
-#include <exception>
-#include <new>
 #include <utility>
 
 namespace zvuinode {
 namespace {
 
-// The source's report; an exception (memory running out) becomes its error, so that none leaves
-// a thread of analyzeMany.
+// The source's report with the record's options; Source::analyze turns an exception into the
+// report's error, so that none leaves a thread of analyzeMany.
 zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& options) {
-    zvui::ImageReport report;
-    try {
-        report = source.analyze(options.analysis);
-    } catch (const std::bad_alloc&) {
-        report = {};
-        report.error = outOfMemoryReason;
-    } catch (const std::exception& e) {
-        report = {};
-        report.error = e.what();
-    }
-    if (!report.ok()) report.file = source.name();
+    zvui::ImageReport report = source.analyze(options.analysis);
     report.minContrast = options.minContrast;
     return report;
 }

@@ -1,5 +1,7 @@
 #include "Errors.h"
 
+#include <ZVUIService/Source.h>
+
 namespace zvuinode {
 
 const char* errorCode(const zvui::ImageReport& report) {
@@ -15,8 +17,8 @@ const char* errorCode(const zvui::ImageReport& report) {
     case ZVImageDecodeStatus::ok:
         break;
     }
-    return report.error == outOfMemoryReason ? "ERR_ZVUI_OUT_OF_MEMORY"
-                                             : "ERR_ZVUI_ANALYSIS_FAILED";
+    return report.error == zvui::kOutOfMemoryReason ? "ERR_ZVUI_OUT_OF_MEMORY"
+                                                    : "ERR_ZVUI_ANALYSIS_FAILED";
 }
 
 Napi::Error failureError(Napi::Env env, const zvui::ImageReport& report) {

@@ -6,9 +6,6 @@
 
 namespace zvuinode {
 
-// The reason of a report whose analysis ran out of memory, as the tool gives it.
-inline constexpr const char* outOfMemoryReason = "out of memory";
-
 // The stable code of a failed report: ERR_ZVUI_CANNOT_READ, ERR_ZVUI_UNKNOWN_FORMAT,
 // ERR_ZVUI_CORRUPT or ERR_ZVUI_TOO_LARGE for the decoder's refusals, ERR_ZVUI_OUT_OF_MEMORY for
 // memory running out, ERR_ZVUI_ANALYSIS_FAILED for another failure after decoding.

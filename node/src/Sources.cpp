@@ -1,11 +1,5 @@
 #include "Sources.h"
 
-#include "Errors.h"
-#include <ZVUIService/InMemoryAnalysis.h>
-
-#include <exception>
-#include <new>
-
 namespace zvuinode {
 namespace {
 
@@ -45,24 +39,8 @@ Source::Source(const Napi::Value& value, const std::string& name) {
 }
 
 zvui::ImageReport Source::analyze(const zvui::AnalysisOptions& options) const {
-    zvui::ImageReport report;
-    try {
-        switch (kind_) {
-        case Kind::path:
-            return zvui::analyzeImageFile(name_, options);
-        case Kind::data:
-            return zvui::analyzeImageData(bytes_.data(), bytes_.size(), name_, options);
-        case Kind::pixels:
-            break;
-        }
-        return zvui::analyzeImagePixels(bytes_.data(), width_, height_, 4, name_, options);
-    } catch (const std::bad_alloc&) {
-        report.error = outOfMemoryReason;
-    } catch (const std::exception& e) {
-        report.error = e.what();
-    }
-    report.file = name_;
-    return report;
+    return zvui::analyzeSource({kind_, name_, bytes_.data(), bytes_.size(), width_, height_, 4},
+                               options);
 }
 
 } // namespace zvuinode

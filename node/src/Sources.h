@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ZVUIService/ImageAnalysis.h>
+#include <ZVUIService/Source.h>
 
 #include <napi.h>
 
@@ -29,7 +29,7 @@ public:
     zvui::ImageReport analyze(const zvui::AnalysisOptions& options) const;
 
 private:
-    enum class Kind { path, data, pixels };
+    using Kind = zvui::SourceView::Kind;
     Kind kind_;
     std::string name_;
     std::vector<uint8_t> bytes_;

@@ -1,5 +1,7 @@
 #include "Errors.h"
 
+#include <ZVUIService/Source.h>
+
 #include <array>
 
 namespace py = pybind11;
@@ -40,7 +42,7 @@ std::array<PyObject*, kErrorClasses.size()> errorClasses{};
 PyObject* outOfMemoryClass = nullptr;
 
 bool ranOutOfMemory(const zvui::ImageReport& report) {
-    return report.status == ZVImageDecodeStatus::ok && report.error == kOutOfMemory;
+    return report.status == ZVImageDecodeStatus::ok && report.error == zvui::kOutOfMemoryReason;
 }
 
 } // namespace

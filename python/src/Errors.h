@@ -6,9 +6,6 @@
 
 namespace zvuipy {
 
-// The reason of a report whose analysis ran out of memory, as the zvui tool gives it.
-inline constexpr const char* kOutOfMemory = "out of memory";
-
 // Creates the exception classes in `module`: AnalysisError and, under it, one class for each
 // refusal of the decoder (CannotReadError, UnknownFormatError, CorruptImageError,
 // ImageTooLargeError) and OutOfMemoryError, which is also a MemoryError.

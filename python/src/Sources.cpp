@@ -2,12 +2,9 @@
 
 #include "Errors.h"
 #include "ResultBindings.h"
-#include <ZVUIService/InMemoryAnalysis.h>
 
 #include <pybind11/numpy.h>
 
-#include <exception>
-#include <new>
 #include <utility>
 
 namespace py = pybind11;
@@ -95,27 +92,21 @@ Source::Source(Source&& other) noexcept
       failure_(std::move(other.failure_)) {}
 
 zvui::ImageReport Source::analyze(const zvui::AnalysisOptions& options) const {
-    zvui::ImageReport report;
-    try {
-        switch (kind_) {
-        case Kind::path:
-            return zvui::analyzeImageFile(name_, options);
-        case Kind::data:
-            return zvui::analyzeImageData(static_cast<const uint8_t*>(view_.buf),
-                                          static_cast<size_t>(view_.len), name_, options);
-        case Kind::failed:
-            return failure_;
-        case Kind::pixels:
-            break;
-        }
-        return zvui::analyzeImagePixels(pixels_, width_, height_, channels_, name_, options);
-    } catch (const std::bad_alloc&) {
-        report.error = kOutOfMemory;
-    } catch (const std::exception& e) {
-        report.error = e.what();
+    using View = zvui::SourceView;
+    switch (kind_) {
+    case Kind::failed:
+        return failure_;
+    case Kind::path:
+        return zvui::analyzeSource({View::Kind::path, name_}, options);
+    case Kind::data:
+        return zvui::analyzeSource({View::Kind::data, name_, static_cast<const uint8_t*>(view_.buf),
+                                    static_cast<size_t>(view_.len)},
+                                   options);
+    case Kind::pixels:
+        break;
     }
-    report.file = name_;
-    return report;
+    return zvui::analyzeSource({View::Kind::pixels, name_, pixels_, 0, width_, height_, channels_},
+                               options);
 }
 
 } // namespace zvuipy

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ZVUIService/ImageAnalysis.h>
+#include <ZVUIService/Source.h>
 
 #include <pybind11/pybind11.h>
 
@@ -32,7 +32,8 @@ public:
     // The path as file-system bytes, or the name of an in-memory source.
     const std::string& name() const { return name_; }
 
-    // The tool's report for this source; memory running out is the report's error kOutOfMemory.
+    // The tool's report for this source; memory running out is the report's error
+    // zvui::kOutOfMemoryReason.
     // Needs no GIL; safe from several threads at once.
     zvui::ImageReport analyze(const zvui::AnalysisOptions& options) const;
 
