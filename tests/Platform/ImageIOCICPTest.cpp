@@ -1,12 +1,21 @@
 #include <ZVUIUtil/Platform/CGColorMatching.h>
+#include <ZVUIUtil/Platform/Codecs/AVIFLibrary.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace {
+
+const zvimageio::AVIFLibrary& avif() {
+    std::string error;
+    const zvimageio::AVIFLibrary* library = zvimageio::avifLibrary(error);
+    if (!library) throw std::runtime_error(error);
+    return *library;
+}
 
 double srgbEncode(double linear) {
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
@@ -59,7 +68,7 @@ TEST(ImageIOCICP, TransfersAreTheirCurvesToLinearLight) {
     CFHolder<CGColorSpace> srgb(ZVColorSpaceCreateSRGB());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.primaries) + "/" + std::to_string(c.transfer));
-        CFHolder<CGColorSpace> space(zvimageio::createCICPSpace(c.primaries, c.transfer));
+        CFHolder<CGColorSpace> space(zvimageio::createCICPSpace(avif(), c.primaries, c.transfer));
         ASSERT_EQ(CGColorSpaceGetModel(space.get()), kCGColorSpaceModelRGB);
         const auto transform =
             ZVColorTransformGet(space.get(), srgb.get(), ZVColorPrecision::float64);
@@ -79,11 +88,11 @@ TEST(ImageIOCICP, SRGBIsDeviceRGBAndPrimariesCount) {
     CFHolder<CGColorSpace> device(CGColorSpaceCreateDeviceRGB());
     for (const auto& [primaries, transfer] : {std::pair{1, 13}, {2, 2}, {1, 2}, {2, 13}}) {
         CFHolder<CGColorSpace> space(
-            zvimageio::createCICPSpace(uint16_t(primaries), uint16_t(transfer)));
+            zvimageio::createCICPSpace(avif(), uint16_t(primaries), uint16_t(transfer)));
         EXPECT_TRUE(CFEqual(space.get(), device.get())) << primaries << "/" << transfer;
     }
     // Linear BT.2020 green is outside sRGB: its red goes below 0 (clipped) and green stays full.
-    CFHolder<CGColorSpace> wide(zvimageio::createCICPSpace(9, 8));
+    CFHolder<CGColorSpace> wide(zvimageio::createCICPSpace(avif(), 9, 8));
     CFHolder<CGColorSpace> srgb(ZVColorSpaceCreateSRGB());
     const auto transform = ZVColorTransformGet(wide.get(), srgb.get(), ZVColorPrecision::float64);
     ASSERT_TRUE(transform);

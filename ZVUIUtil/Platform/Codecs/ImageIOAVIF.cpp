@@ -1,9 +1,8 @@
 #include <ZVUIUtil/Platform/Codecs/AV1SequenceHeader.h>
+#include <ZVUIUtil/Platform/Codecs/AVIFLibrary.h>
 #include <ZVUIUtil/Platform/Codecs/ISOBoxes.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
-
-#include <avif/avif.h>
 
 #include <algorithm>
 #include <memory>
@@ -15,12 +14,12 @@ namespace {
 
 using DecoderHandle = std::unique_ptr<avifDecoder, void (*)(avifDecoder*)>;
 
-ZVImageDecodeResult fromResult(avifResult status, const avifDecoder& decoder, const uint8_t* data,
-                               size_t size) {
+ZVImageDecodeResult fromResult(const AVIFLibrary& avif, avifResult status,
+                               const avifDecoder& decoder, const uint8_t* data, size_t size) {
     if (status == AVIF_RESULT_OUT_OF_MEMORY) throw std::bad_alloc();
     if (status == AVIF_RESULT_TRUNCATED_DATA || isoFileEndsEarly(data, size))
         return truncated("avif", "AVIF");
-    std::string detail = avifResultToString(status);
+    std::string detail = avif.resultToString(status);
     if (decoder.diag.error[0]) detail += std::string(" (") + decoder.diag.error + ")";
     return corrupt("avif", "AVIF", detail);
 }
@@ -52,10 +51,10 @@ int orientationOf(const avifImage& image) {
 
 // The frame sizes that the sequence headers of the first image's samples give: of its colour and
 // alpha, or of every cell of a grid.
-std::vector<AV1FrameSize> codedFrameSizes(const avifDecoder& decoder, const uint8_t* data,
-                                          size_t size) {
+std::vector<AV1FrameSize> codedFrameSizes(const AVIFLibrary& avif, const avifDecoder& decoder,
+                                          const uint8_t* data, size_t size) {
     avifExtent extent;
-    if (avifDecoderNthImageMaxExtent(&decoder, 0, &extent) != AVIF_RESULT_OK ||
+    if (avif.decoderNthImageMaxExtent(&decoder, 0, &extent) != AVIF_RESULT_OK ||
         extent.offset > size || extent.size > size - extent.offset)
         return {};
     return av1MaxFrameSizes(data + extent.offset, extent.size);
@@ -65,13 +64,22 @@ std::vector<AV1FrameSize> codedFrameSizes(const avifDecoder& decoder, const uint
 
 ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
                                const ZVImageDecodeOptions& options) {
-    const DecoderHandle owned(avifDecoderCreate(), avifDecoderDestroy);
+    std::string unavailable;
+    const AVIFLibrary* library = avifLibrary(unavailable);
+    if (!library) {
+        ZVImageDecodeResult result = failure(ZVImageDecodeStatus::unknownFormat,
+                                             "AVIF decoding is unavailable: " + unavailable);
+        result.format = "avif";
+        return result;
+    }
+    const AVIFLibrary& avif = *library;
+    const DecoderHandle owned(avif.decoderCreate(), avif.decoderDestroy);
     avifDecoder* decoder = owned.get();
     if (!decoder) throw std::bad_alloc();
     decoder->maxThreads = 1;
     // libaom, the one AV1 decoder of libavif's that never prints: dav1d's log and libgav1's go to
     // the standard error stream, and libavif gives no way to turn them off.
-    if (avifCodecName(AVIF_CODEC_CHOICE_AOM, AVIF_CODEC_FLAG_CAN_DECODE))
+    if (avif.codecName(AVIF_CODEC_CHOICE_AOM, AVIF_CODEC_FLAG_CAN_DECODE))
         decoder->codecChoice = AVIF_CODEC_CHOICE_AOM;
     decoder->ignoreExif = AVIF_TRUE; // the orientation comes from irot and imir
     decoder->ignoreXMP = AVIF_TRUE;
@@ -79,8 +87,8 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     // The container is parsed under libavif's own largest limit, so that the size it gives is
     // refused with the others' message; past that limit libavif refuses it itself.
     decoder->imageSizeLimit = AVIF_DEFAULT_IMAGE_SIZE_LIMIT;
-    avifResult status = avifDecoderSetIOMemory(decoder, data, size);
-    if (status == AVIF_RESULT_OK) status = avifDecoderParse(decoder);
+    avifResult status = avif.decoderSetIOMemory(decoder, data, size);
+    if (status == AVIF_RESULT_OK) status = avif.decoderParse(decoder);
     const auto limit = static_cast<uint32_t>(
         options.maxPixels == 0
             ? AVIF_DEFAULT_IMAGE_SIZE_LIMIT
@@ -93,14 +101,14 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
         result.format = "avif";
         return result;
     }
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
+    if (status != AVIF_RESULT_OK) return fromResult(avif, status, *decoder, data, size);
 
     ZVImageDecodeResult result;
     result.format = "avif";
     const avifImage* image = decoder->image;
     // The limit holds for the container's size and for every coded frame's, as the AV1 decoder
     // allocates the frame before libavif scales it to the container's size.
-    const std::vector<AV1FrameSize> frames = codedFrameSizes(*decoder, data, size);
+    const std::vector<AV1FrameSize> frames = codedFrameSizes(avif, *decoder, data, size);
     AV1FrameSize largest{image->width, image->height};
     for (const AV1FrameSize& frame : frames)
         if (uint64_t(frame.width) * frame.height > uint64_t(largest.width) * largest.height)
@@ -118,8 +126,8 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     }
     // libavif holds the rest of the decoding to the limit too.
     decoder->imageSizeLimit = limit;
-    status = avifDecoderNextImage(decoder); // the first image of a sequence
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
+    status = avif.decoderNextImage(decoder); // the first image of a sequence
+    if (status != AVIF_RESULT_OK) return fromResult(avif, status, *decoder, data, size);
     image = decoder->image;
     const size_t width = image->width, height = image->height;
     if (!withinLimit(width, height, 4, options, "AVIF", result)) return result;
@@ -128,7 +136,7 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     ZVReservePixelBuffer(pixels, width * height * 4);
     pixels.resize(width * height * 4);
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, image);
+    avif.rgbImageSetDefaults(&rgb, image);
     rgb.depth = 8; // deeper samples are scaled
     rgb.format = AVIF_RGB_FORMAT_RGBA;
     rgb.alphaPremultiplied = AVIF_FALSE; // premultiplied below, as the other decoders do
@@ -138,8 +146,8 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     rgb.avoidLibYUV = AVIF_TRUE;
     rgb.pixels = pixels.data();
     rgb.rowBytes = static_cast<uint32_t>(width * 4);
-    status = avifImageYUVToRGB(image, &rgb);
-    if (status != AVIF_RESULT_OK) return fromResult(status, *decoder, data, size);
+    status = avif.imageYUVToRGB(image, &rgb);
+    if (status != AVIF_RESULT_OK) return fromResult(avif, status, *decoder, data, size);
 
     result.orientation = orientationOf(*image);
     const bool opaque = premultiply(pixels, 3);
@@ -147,7 +155,7 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
         image->icc.size > 0
             ? createSpace(std::vector<uint8_t>(image->icc.data, image->icc.data + image->icc.size),
                           3)
-            : createCICPSpace(image->colorPrimaries, image->transferCharacteristics));
+            : createCICPSpace(avif, image->colorPrimaries, image->transferCharacteristics));
     result.image.reset(ZVImageCreate(width, height, space.get(), std::move(pixels), opaque));
     return result;
 }

@@ -1,3 +1,4 @@
+#include <ZVUIUtil/Platform/Codecs/AVIFLibrary.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 
 #include <avif/avif.h>
@@ -69,14 +70,14 @@ CurveHandle toneCurve(avifTransferCharacteristics transfer) {
 
 } // namespace
 
-CGColorSpaceRef createCICPSpace(uint16_t primaries, uint16_t transfer) {
+CGColorSpaceRef createCICPSpace(const AVIFLibrary& avif, uint16_t primaries, uint16_t transfer) {
     const bool srgbPrimaries =
         primaries == AVIF_COLOR_PRIMARIES_BT709 || primaries == AVIF_COLOR_PRIMARIES_UNSPECIFIED;
     const bool srgbTransfer = transfer == AVIF_TRANSFER_CHARACTERISTICS_SRGB ||
                               transfer == AVIF_TRANSFER_CHARACTERISTICS_UNSPECIFIED;
     if (srgbPrimaries && srgbTransfer) return createSpace({}, 3);
     float xy[8];
-    avifColorPrimariesGetValues(primaries, xy);
+    avif.colorPrimariesGetValues(primaries, xy);
     const cmsCIExyY white{xy[6], xy[7], 1.0};
     const cmsCIExyYTRIPLE rgb{{xy[0], xy[1], 1.0}, {xy[2], xy[3], 1.0}, {xy[4], xy[5], 1.0}};
     const CurveHandle curve = toneCurve(transfer);

@@ -8,6 +8,8 @@
 
 namespace zvimageio {
 
+struct AVIFLibrary;
+
 ZVImageDecodeResult failure(ZVImageDecodeStatus status, std::string message);
 
 // A decoder's result for damaged data of `format` ("png"), named `name` ("PNG") in the message:
@@ -49,8 +51,9 @@ int exifOrientation(const uint8_t* tiff, size_t size);
 // transfer characteristic: device RGB (which matches as sRGB) for sRGB and unspecified ones, else
 // an RGB profile of the primaries and the transfer's curve to linear light. High dynamic range
 // transfers (PQ, HLG) map their reference white (203 cd/m², 75 %) to 1, brighter clipped;
-// transfers without a curve here take sRGB's.
-[[nodiscard]] CGColorSpaceRef createCICPSpace(uint16_t primaries, uint16_t transfer);
+// transfers without a curve here take sRGB's. The primaries' coordinates come from libavif.
+[[nodiscard]] CGColorSpaceRef createCICPSpace(const AVIFLibrary& avif, uint16_t primaries,
+                                              uint16_t transfer);
 
 // Premultiplies straight pixels of `channels` + 1 bytes in place; returns whether all are opaque.
 bool premultiply(std::vector<uint8_t>& pixels, size_t channels);

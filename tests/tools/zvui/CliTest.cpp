@@ -196,6 +196,26 @@ TEST_F(CliTest, GIFAndAVIFFilesAreFoundAnalysedAndShown) {
     EXPECT_EQ(gallery.err, "zvui: wrote standard output (2 images, 0 not analysed)\n");
 }
 
+// The dynamic loader's account (LD_DEBUG=files) of a run: the AV1 libraries load only for AVIF.
+TEST_F(CliTest, TheAVIFLibrariesLoadOnlyWhenAnAVIFImageIsMet) {
+    zvtest::AVIFFile avif;
+    avif.width = 8;
+    avif.height = 8;
+    avif.frames = {zvtest::Bytes(8 * 8 * 4, 90)};
+    const std::string avifPath = dir_ + "/cover.avif";
+    zvtest::writeFile(avifPath, zvtest::writeAVIF(avif));
+    const auto loaded = [](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"env", "LD_DEBUG=files", ZVUI_TOOL_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto result = test::runProcess(argv, 120);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.err.find("file=libavif.so") != std::string::npos;
+    };
+    EXPECT_FALSE(loaded({"--version"}));
+    EXPECT_FALSE(loaded({"analyze", kSamples, "-q", "--format", "jsonl"}));
+    EXPECT_TRUE(loaded({"analyze", avifPath, "-q"}));
+}
+
 TEST_F(CliTest, BadFilesAreReportedInPlaceAndTheRunGoesOn) {
     const std::string jpeg = readFile(kSamples + "/storm.jpg");
     std::string noise(4096, '\0');
