@@ -56,29 +56,21 @@ Thumbnail makeThumbnail(CGImageRef upright, uint32_t side) {
 // The analysis bitmap of the image's square version, or null with the reason in `error`.
 CGContextRef analysisBitmap(const std::shared_ptr<UIImage>& image, bool squareCanvas,
                             std::string& error) {
-    static const std::string kNoSquareVersion =
-        "its square version cannot be made (too large for an image context)";
-    static const std::string kNoBitmap = "it cannot be drawn into the analysis bitmap";
-    if (squareCanvas) {
-        const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image);
-        if (!square) {
-            error = kNoSquareVersion;
-            return nullptr;
-        }
-        CGContextRef context = ZVUIImageColorAnalyzer::createContextForImage(square);
-        if (!context) error = kNoBitmap;
-        return context;
+    ZVUIAnalysisBitmap bitmap;
+    if (!squareCanvas) {
+        bitmap = ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage(image);
+    } else if (const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image)) {
+        bitmap = ZVUIImageColorAnalyzer::analysisBitmapForImage(square);
+    } else {
+        // zv_squareImage gives no reason: a decoded image has no square version when its canvas
+        // is past the image-context limit.
+        bitmap.failure = ZVUIAnalysisBitmapFailure::tooLarge;
     }
-    CGContextRef context = ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(image);
-    if (!context) {
-        const CGSize size = image->size();
-        const double side = std::max(size.width, size.height) * image->scale();
-        error = !ZVUIAdditions::zv_isSquare(image) &&
-                        side * side > static_cast<double>(kUIGraphicsMaxImageContextPixels)
-                    ? kNoSquareVersion
-                    : kNoBitmap;
-    }
-    return context;
+    if (bitmap.failure == ZVUIAnalysisBitmapFailure::tooLarge)
+        error = "its square version cannot be made (too large for an image context)";
+    else if (!bitmap)
+        error = "it cannot be drawn into the analysis bitmap";
+    return bitmap.context.release();
 }
 
 } // namespace

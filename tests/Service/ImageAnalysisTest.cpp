@@ -2,9 +2,13 @@
 // reports that drawing the square image gives, byte for byte as JSON, over the samples and a
 // folder of every kind of file the decoders take.
 #include <ZVUIService/ImageAnalysis.h>
+#include <ZVUIService/InMemoryAnalysis.h>
 #include <ZVUIService/Report.h>
 
+#include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
+
 #include "support/AVIFWriter.h"
+#include "support/AllocationFaults.h"
 #include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/Process.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -174,6 +179,85 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
             << file;
     }
     fs::remove_all(mixed.parent_path());
+}
+
+const std::string kNoSquareVersion =
+    "its square version cannot be made (too large for an image context)";
+const std::string kNoBitmap = "it cannot be drawn into the analysis bitmap";
+
+// The report of `width` x `height` opaque pixels, drawn a canvas row at a time or as a square
+// canvas, with the pixel limit lifted.
+ImageReport reportOfPixels(size_t width, size_t height, bool squareCanvas) {
+    const zvtest::Bytes pixels(width * height * 3, 120);
+    AnalysisOptions options;
+    options.maxPixels = 0;
+    options.squareCanvas = squareCanvas;
+    return analyzeImagePixels(pixels.data(), width, height, 3, "pixels", options);
+}
+
+// Why the library made no analysis bitmap, in the report's words, on both ways of drawing the
+// square version.
+TEST(ImageAnalysisTest, AnalysisBitmapFailuresGiveTheirReasons) {
+    for (const bool squareCanvas : {false, true}) {
+        SCOPED_TRACE(squareCanvas ? "square canvas" : "row by row");
+        // 16385 x 16385 is past the image context's 2^28 pixels.
+        EXPECT_EQ(reportOfPixels(1, 16385, squareCanvas).error, kNoSquareVersion);
+        EXPECT_EQ(reportOfPixels(30, 20, squareCanvas).error, "");
+        AnalysisOptions options;
+        options.squareCanvas = squareCanvas;
+        ImageReport report;
+        analyzeDecodedImage(UIImage::make(), options, report);
+        EXPECT_EQ(report.error, kNoBitmap);
+    }
+}
+
+TEST(ImageAnalysisDeathTest, AnalysisBitmapWithoutSRGBSpaceCannotBeDrawn) {
+    const auto reasonsAsExpected = [] {
+        return reportOfPixels(30, 20, false).error == kNoBitmap &&
+               reportOfPixels(30, 20, true).error == kNoBitmap &&
+               reportOfPixels(1, 16385, false).error == kNoSquareVersion;
+    };
+    // A child of its own, so that the sRGB space has not been built yet when profiles fail.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ZVGraphicsUtilitiesSetProfileCreationFailsForTesting(true);
+            std::_Exit(reasonsAsExpected() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Every allocation of analysing a decoded image, failed in turn: the analysis bitmap's two give
+// its reason; the others std::bad_alloc, a refusing engine or a report all the same.
+TEST(ImageAnalysisTest, AnalysisBitmapWithoutMemoryCannotBeDrawn) {
+    const zvtest::Bytes pixels(30 * 20 * 4, 120);
+    const CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
+    const CFHolder<CGImage> cgImage(CGImageCreate(30, 20, 8, 32, 30 * 4, space.get(),
+                                                  kCGImageAlphaNoneSkipLast, pixels.data()));
+    const auto decoded = UIImage::imageWithCGImage(cgImage.get(), 1.0, UIImageOrientationUp);
+    const AnalysisOptions options;
+    const long before = AllocationFaults::count();
+    {
+        ImageReport report;
+        analyzeDecodedImage(decoded, options, report);
+        ASSERT_TRUE(report.ok()) << report.error;
+    }
+    const long allocations = AllocationFaults::count() - before;
+    int noBitmap = 0;
+    for (long index = 0; index < allocations; ++index) {
+        ImageReport report;
+        AllocationFaults faults(index);
+        try {
+            analyzeDecodedImage(decoded, options, report);
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
+        EXPECT_TRUE(report.error.empty() || report.error == kNoBitmap ||
+                    report.error == "the analysis engine declined it")
+            << index << ": " << report.error;
+        noBitmap += report.error == kNoBitmap;
+    }
+    EXPECT_EQ(noBitmap, 2); // the bitmap's context and its pixels
 }
 
 } // namespace
