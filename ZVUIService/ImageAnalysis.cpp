@@ -73,6 +73,18 @@ CGContextRef analysisBitmap(const std::shared_ptr<UIImage>& image, bool squareCa
     return bitmap.context.release();
 }
 
+// The loaded image, or null with the loader's status and reason in `report`: for a file that was
+// not read, the reading's reason without the path.
+std::shared_ptr<UIImage> takeLoadedImage(UIImageLoadResult loaded, ImageReport& report) {
+    if (loaded && loaded.image) return std::move(loaded.image);
+    report.status = loaded.status;
+    if (!loaded.readMessage.empty())
+        report.error = std::move(loaded.readMessage);
+    else
+        report.error = loaded.message.empty() ? "cannot be decoded" : std::move(loaded.message);
+    return nullptr;
+}
+
 } // namespace
 
 uint64_t defaultMaxPixels() {
@@ -82,17 +94,11 @@ uint64_t defaultMaxPixels() {
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options) {
     ImageReport report;
     report.file = path;
-    // The file is held in memory while it decodes: the pixel limit bounds its size too.
-    ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
-    if (!file) {
-        report.status = file.status;
-        report.error = std::move(file.message);
-        return report;
-    }
-    const std::shared_ptr<UIImage> image =
-        decodeForReport(file.bytes.data(), file.bytes.size(), options, report);
-    file.bytes = {};
-    if (image) analyzeDecodedImage(image, options, report);
+    ZVImageDecodeOptions decodeOptions;
+    decodeOptions.maxPixels = options.maxPixels;
+    if (const auto image =
+            takeLoadedImage(UIImage::loadContentsOfFile(path, decodeOptions), report))
+        analyzeDecodedImage(image, options, report);
     return report;
 }
 
@@ -100,13 +106,7 @@ std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
                                          const AnalysisOptions& options, ImageReport& report) {
     ZVImageDecodeOptions decodeOptions;
     decodeOptions.maxPixels = options.maxPixels;
-    UIImageLoadResult loaded = UIImage::loadData(data, size, decodeOptions);
-    if (!loaded || !loaded.image) {
-        report.status = loaded.status;
-        report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
-        return nullptr;
-    }
-    return std::move(loaded.image);
+    return takeLoadedImage(UIImage::loadData(data, size, decodeOptions), report);
 }
 
 void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,

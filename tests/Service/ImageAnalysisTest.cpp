@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -258,6 +261,59 @@ TEST(ImageAnalysisTest, AnalysisBitmapWithoutMemoryCannotBeDrawn) {
         noBitmap += report.error == kNoBitmap;
     }
     EXPECT_EQ(noBitmap, 2); // the bitmap's context and its pixels
+}
+
+// Every way a file fails to be read or decoded, through the one file path, with the reason in
+// the reader's or the decoder's words (no path: the front ends add it).
+TEST(ImageAnalysisTest, FileFailuresGiveTheirStatusAndReason) {
+    const std::string dir = test::makeTempDir();
+    zvtest::PNGFile wide;
+    wide.width = 10;
+    wide.height = 4;
+    wide.raw.assign(size_t{10} * 4 * 3, 90);
+    const zvtest::Bytes widePNG = zvtest::writePNG(wide);
+    zvtest::writeFile(dir + "/wide.png", widePNG);
+    zvtest::writeFile(dir + "/empty.png", {});
+    zvtest::writeFile(dir + "/text.png", {'t', 'e', 'x', 't'});
+    zvtest::writeFile(dir + "/cut.png", zvtest::Bytes(widePNG.begin(), widePNG.end() - 20));
+    zvtest::writeFile(dir + "/locked.png", widePNG);
+    ASSERT_EQ(::chmod((dir + "/locked.png").c_str(), 0), 0);
+    zvtest::writeFile(dir + "/sparse.png", zvtest::pngHeader(16, 16));
+    ASSERT_EQ(::truncate((dir + "/sparse.png").c_str(), off_t(ZVImageMaxFileBytes(100) + 1)), 0);
+    ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0); // no writer: opening must not wait
+    using Status = ZVImageDecodeStatus;
+    struct Case {
+        std::string path;
+        Status status;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {dir + "/wide.png", Status::ok, ""},
+        {dir + "/missing.png", Status::cannotReadFile, "No such file or directory"},
+        {dir + "/folder", Status::cannotReadFile, "Is a directory"},
+        {dir + "/pipe", Status::cannotReadFile, "not a regular file (a named pipe)"},
+        {"/dev/null", Status::cannotReadFile, "not a regular file (a character device)"},
+        {dir + "/sparse.png", Status::tooLarge,
+         "file of " + std::to_string(ZVImageMaxFileBytes(100) + 1) +
+             " bytes is over the limit of " + std::to_string(ZVImageMaxFileBytes(100)) + " bytes"},
+        {dir + "/empty.png", Status::unknownFormat, "no image data"},
+        {dir + "/text.png", Status::unknownFormat, "data is not PNG, JPEG, WebP, GIF or AVIF"},
+        {dir + "/cut.png", Status::corrupt, "PNG data is truncated"},
+    };
+    // Permissions do not hold the superuser back.
+    if (::geteuid() != 0)
+        cases.push_back({dir + "/locked.png", Status::cannotReadFile, "Permission denied"});
+    AnalysisOptions options;
+    options.maxPixels = 100; // wide.png and its 10 x 10 square version within it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ImageReport report = analyzeImageFile(c.path, options);
+        EXPECT_EQ(report.status, c.status);
+        EXPECT_EQ(report.error, c.error);
+        EXPECT_EQ(report.file, c.path);
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace
