@@ -361,23 +361,30 @@ TEST(ZVUIImageColorAnalyzer, AnalysisBitmapsWithoutMemorySaySo) {
     };
     for (const auto& [name, make] : ways) {
         SCOPED_TRACE(name);
+        ASSERT_TRUE(make()); // the sRGB space and the first-use state, made before counting
         const long before = AllocationFaults::count();
         ASSERT_TRUE(make());
         const long allocations = AllocationFaults::count() - before;
         int noMemory = 0;
         for (long index = 0; index < allocations; ++index) {
-            AllocationFaults faults(index);
-            try {
-                const ZVUIAnalysisBitmap bitmap = make();
-                EXPECT_TRUE(bitmap.failure == ZVUIAnalysisBitmapFailure::none ||
-                            bitmap.failure == ZVUIAnalysisBitmapFailure::noMemory)
-                    << index;
-                EXPECT_EQ(static_cast<bool>(bitmap),
-                          bitmap.failure == ZVUIAnalysisBitmapFailure::none);
-                noMemory += bitmap.failure == ZVUIAnalysisBitmapFailure::noMemory;
-            } catch (const std::bad_alloc&) {
+            ZVUIAnalysisBitmap bitmap;
+            bool threw = false, fired = false;
+            {
+                AllocationFaults faults(index);
+                try {
+                    bitmap = make();
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                fired = faults.fired();
             }
-            EXPECT_TRUE(faults.fired()) << index;
+            EXPECT_TRUE(fired) << index;
+            if (threw) continue;
+            EXPECT_TRUE(bitmap.failure == ZVUIAnalysisBitmapFailure::none ||
+                        bitmap.failure == ZVUIAnalysisBitmapFailure::noMemory)
+                << index;
+            EXPECT_EQ(static_cast<bool>(bitmap), bitmap.failure == ZVUIAnalysisBitmapFailure::none);
+            noMemory += bitmap.failure == ZVUIAnalysisBitmapFailure::noMemory;
         }
         EXPECT_EQ(noMemory, 2) << allocations; // the context and its pixels
     }

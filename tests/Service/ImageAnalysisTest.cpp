@@ -239,22 +239,33 @@ TEST(ImageAnalysisTest, AnalysisBitmapWithoutMemoryCannotBeDrawn) {
                                                   kCGImageAlphaNoneSkipLast, pixels.data()));
     const auto decoded = UIImage::imageWithCGImage(cgImage.get(), 1.0, UIImageOrientationUp);
     const AnalysisOptions options;
+    {
+        // The sRGB space and the first-use state, made before counting.
+        ImageReport report;
+        analyzeDecodedImage(decoded, options, report);
+        ASSERT_TRUE(report.ok()) << report.error;
+    }
     const long before = AllocationFaults::count();
     {
         ImageReport report;
         analyzeDecodedImage(decoded, options, report);
-        ASSERT_TRUE(report.ok()) << report.error;
     }
     const long allocations = AllocationFaults::count() - before;
     int noBitmap = 0;
     for (long index = 0; index < allocations; ++index) {
         ImageReport report;
-        AllocationFaults faults(index);
-        try {
-            analyzeDecodedImage(decoded, options, report);
-        } catch (const std::bad_alloc&) {
-            continue;
+        bool threw = false, fired = false;
+        {
+            AllocationFaults faults(index);
+            try {
+                analyzeDecodedImage(decoded, options, report);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            fired = faults.fired();
         }
+        EXPECT_TRUE(fired) << index;
+        if (threw) continue;
         EXPECT_TRUE(report.error.empty() || report.error == kNoBitmap ||
                     report.error == "the analysis engine declined it")
             << index << ": " << report.error;
