@@ -56,29 +56,33 @@ Thumbnail makeThumbnail(CGImageRef upright, uint32_t side) {
 // The analysis bitmap of the image's square version, or null with the reason in `error`.
 CGContextRef analysisBitmap(const std::shared_ptr<UIImage>& image, bool squareCanvas,
                             std::string& error) {
-    static const std::string kNoSquareVersion =
-        "its square version cannot be made (too large for an image context)";
-    static const std::string kNoBitmap = "it cannot be drawn into the analysis bitmap";
-    if (squareCanvas) {
-        const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image);
-        if (!square) {
-            error = kNoSquareVersion;
-            return nullptr;
-        }
-        CGContextRef context = ZVUIImageColorAnalyzer::createContextForImage(square);
-        if (!context) error = kNoBitmap;
-        return context;
+    ZVUIAnalysisBitmap bitmap;
+    if (!squareCanvas) {
+        bitmap = ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage(image);
+    } else if (const std::shared_ptr<UIImage> square = ZVUIAdditions::zv_squareImage(image)) {
+        bitmap = ZVUIImageColorAnalyzer::analysisBitmapForImage(square);
+    } else {
+        // zv_squareImage gives no reason: a decoded image has no square version when its canvas
+        // is past the image-context limit.
+        bitmap.failure = ZVUIAnalysisBitmapFailure::tooLarge;
     }
-    CGContextRef context = ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(image);
-    if (!context) {
-        const CGSize size = image->size();
-        const double side = std::max(size.width, size.height) * image->scale();
-        error = !ZVUIAdditions::zv_isSquare(image) &&
-                        side * side > static_cast<double>(kUIGraphicsMaxImageContextPixels)
-                    ? kNoSquareVersion
-                    : kNoBitmap;
-    }
-    return context;
+    if (bitmap.failure == ZVUIAnalysisBitmapFailure::tooLarge)
+        error = "its square version cannot be made (too large for an image context)";
+    else if (!bitmap)
+        error = "it cannot be drawn into the analysis bitmap";
+    return bitmap.context.release();
+}
+
+// The loaded image, or null with the loader's status and reason in `report`: for a file that was
+// not read, the reading's reason without the path.
+std::shared_ptr<UIImage> takeLoadedImage(UIImageLoadResult loaded, ImageReport& report) {
+    if (loaded && loaded.image) return std::move(loaded.image);
+    report.status = loaded.status;
+    if (!loaded.readMessage.empty())
+        report.error = std::move(loaded.readMessage);
+    else
+        report.error = loaded.message.empty() ? "cannot be decoded" : std::move(loaded.message);
+    return nullptr;
 }
 
 } // namespace
@@ -90,17 +94,11 @@ uint64_t defaultMaxPixels() {
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options) {
     ImageReport report;
     report.file = path;
-    // The file is held in memory while it decodes: the pixel limit bounds its size too.
-    ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
-    if (!file) {
-        report.status = file.status;
-        report.error = std::move(file.message);
-        return report;
-    }
-    const std::shared_ptr<UIImage> image =
-        decodeForReport(file.bytes.data(), file.bytes.size(), options, report);
-    file.bytes = {};
-    if (image) analyzeDecodedImage(image, options, report);
+    ZVImageDecodeOptions decodeOptions;
+    decodeOptions.maxPixels = options.maxPixels;
+    if (const auto image =
+            takeLoadedImage(UIImage::loadContentsOfFile(path, decodeOptions), report))
+        analyzeDecodedImage(image, options, report);
     return report;
 }
 
@@ -108,13 +106,7 @@ std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
                                          const AnalysisOptions& options, ImageReport& report) {
     ZVImageDecodeOptions decodeOptions;
     decodeOptions.maxPixels = options.maxPixels;
-    UIImageLoadResult loaded = UIImage::loadData(data, size, decodeOptions);
-    if (!loaded || !loaded.image) {
-        report.status = loaded.status;
-        report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
-        return nullptr;
-    }
-    return std::move(loaded.image);
+    return takeLoadedImage(UIImage::loadData(data, size, decodeOptions), report);
 }
 
 void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,

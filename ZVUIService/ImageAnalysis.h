@@ -22,9 +22,10 @@ struct AnalysisOptions {
     bool squareCanvas = false;
 };
 
-// Runs the library's own path on one file: read it (a regular file only), decode it into a
-// UIImage, draw its square version into the analysis bitmap
-// (ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage) and run AnalyzeImagePlease. The
+// Runs the library's own path on one file: read and decode it into a UIImage
+// (UIImage::loadContentsOfFile: a regular file only, its size bounded by the pixel limit), draw its
+// square version into the analysis bitmap
+// (ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage) and run AnalyzeImagePlease. The
 // report holds the engine's full record and the displayed size, or the reason it failed. Safe to
 // call from several threads at once.
 ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options);

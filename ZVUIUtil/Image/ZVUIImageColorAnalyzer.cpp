@@ -2,6 +2,7 @@
 
 #include <ZVUIUtil/Image/ZVSquareVersionInternal.h>
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/UIGraphicsInternal.h>
 #include <ZVUIUtil/Platform/ZVCanvasRecipeInternal.h>
 #include <ZVUIUtil/Utility/AnalyzedImageColors.h>
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
@@ -20,6 +21,24 @@ constexpr size_t kSide = ImageAnalyzer::kBitmapSide;
 constexpr size_t kBytesPerRow = kSide * 4;
 constexpr CGBitmapInfo kAnalysisBitmapInfo =
     kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little; // 0x2002
+constexpr CGRect kAnalysisRect =
+    CGRectMake(0, 0, static_cast<CGFloat>(kSide), static_cast<CGFloat>(kSide));
+
+ZVUIAnalysisBitmap failed(ZVUIAnalysisBitmapFailure failure) {
+    ZVUIAnalysisBitmap bitmap;
+    bitmap.failure = failure;
+    return bitmap;
+}
+
+// A cleared analysis bitmap in `space`; CGBitmapContextCreate refuses none of its arguments, so
+// null only for want of memory.
+ZVUIAnalysisBitmap newAnalysisBitmap(CGColorSpaceRef space) {
+    ZVUIAnalysisBitmap bitmap;
+    bitmap.context.reset(
+        CGBitmapContextCreate(nullptr, kSide, kSide, 8, kBytesPerRow, space, kAnalysisBitmapInfo));
+    if (!bitmap.context) bitmap.failure = ZVUIAnalysisBitmapFailure::noMemory;
+    return bitmap;
+}
 
 } // namespace
 
@@ -57,36 +76,47 @@ std::shared_ptr<UIColor> ZVUIImageColorAnalyzer::colorFromTRColor(TRColor color)
 }
 
 CGContextRef ZVUIImageColorAnalyzer::createContextForImage(const std::shared_ptr<UIImage>& image) {
-    if (!image || !image->CGImage()) return nullptr;
+    return analysisBitmapForImage(image).context.release();
+}
+
+ZVUIAnalysisBitmap
+ZVUIImageColorAnalyzer::analysisBitmapForImage(const std::shared_ptr<UIImage>& image) {
+    if (!image || !image->CGImage()) return failed(ZVUIAnalysisBitmapFailure::noImage);
     CGImageRef source = image->CGImage();
-    if (CGImageGetWidth(source) == 0 || CGImageGetHeight(source) == 0) return nullptr;
+    if (CGImageGetWidth(source) == 0 || CGImageGetHeight(source) == 0)
+        return failed(ZVUIAnalysisBitmapFailure::noImage);
 
     CGColorSpaceRef sRGB = CGColorSpaceGetSRGB();
-    CFHolder<CGImage> retagged;
-    if (sRGB) retagged.reset(CGImageCreateCopyWithColorSpace(source, sRGB));
+    if (!sRGB) return failed(ZVUIAnalysisBitmapFailure::noColorSpace);
+    const CFHolder<CGImage> retagged(CGImageCreateCopyWithColorSpace(source, sRGB));
     CGImageRef drawn = retagged ? retagged.get() : source;
 
-    CGContextRef context =
-        CGBitmapContextCreate(nullptr, kSide, kSide, 8, kBytesPerRow, sRGB, kAnalysisBitmapInfo);
-    if (context)
-        CGContextDrawImage(
-            context, CGRectMake(0, 0, static_cast<CGFloat>(kSide), static_cast<CGFloat>(kSide)),
-            drawn);
-    return context;
+    ZVUIAnalysisBitmap bitmap = newAnalysisBitmap(sRGB);
+    if (bitmap) CGContextDrawImage(bitmap.context.get(), kAnalysisRect, drawn);
+    return bitmap;
 }
 
 CGContextRef ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(
     const std::shared_ptr<UIImage>& image) {
-    if (!image) return nullptr;
-    if (zvsquare::isSquare(image)) return createContextForImage(image);
+    return analysisBitmapForSquareVersionOfImage(image).context.release();
+}
+
+ZVUIAnalysisBitmap ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage(
+    const std::shared_ptr<UIImage>& image) {
+    if (!image) return failed(ZVUIAnalysisBitmapFailure::noImage);
+    if (zvsquare::isSquare(image)) return analysisBitmapForImage(image);
     const ZVCanvasRecipe recipe = zvsquare::recipeFor(image);
-    CFHolder<CGContext> context(CGBitmapContextCreate(nullptr, kSide, kSide, 8, kBytesPerRow,
-                                                      CGColorSpaceGetSRGB(), kAnalysisBitmapInfo));
-    if (!context || !ZVCanvasRecipeDraw(
-                        recipe, context.get(),
-                        CGRectMake(0, 0, static_cast<CGFloat>(kSide), static_cast<CGFloat>(kSide))))
-        return nullptr;
-    return context.release();
+    // A non-square image has a side of at least one pixel: only the limit refuses its canvas.
+    size_t width = 0, height = 0;
+    if (!zvgraphics::canvasPixelSize(recipe.size, zvgraphics::usableScale(recipe.scale), width,
+                                     height))
+        return failed(ZVUIAnalysisBitmapFailure::tooLarge);
+
+    CGColorSpaceRef sRGB = CGColorSpaceGetSRGB();
+    if (!sRGB) return failed(ZVUIAnalysisBitmapFailure::noColorSpace);
+    ZVUIAnalysisBitmap bitmap = newAnalysisBitmap(sRGB);
+    if (bitmap) ZVCanvasRecipeDraw(recipe, bitmap.context.get(), kAnalysisRect);
+    return bitmap;
 }
 
 bool ToggleImageColorUtilitiesTempFileCommand() {

@@ -38,6 +38,23 @@ private:
     bool isBackgroundLight_ = false;
 };
 
+// Why ZVUIImageColorAnalyzer made no analysis bitmap.
+enum class ZVUIAnalysisBitmapFailure {
+    none,         // the bitmap was made
+    noImage,      // a null or empty image, or one without a Core Graphics image
+    tooLarge,     // the square version has more than kUIGraphicsMaxImageContextPixels pixels
+    noColorSpace, // CGColorSpaceGetSRGB gives no space
+    noMemory,     // the bitmap's memory cannot be had
+};
+
+// An analysis bitmap, which it owns, or why there is none.
+struct ZVUIAnalysisBitmap {
+    CFHolder<CGContext> context; // null unless failure is none
+    ZVUIAnalysisBitmapFailure failure = ZVUIAnalysisBitmapFailure::none;
+
+    explicit operator bool() const { return static_cast<bool>(context); }
+};
+
 // The door from interface images to the analysis engine. Keeps no state; safe from any thread.
 //
 // analyzeImage:
@@ -66,6 +83,8 @@ public:
     // The analysis bitmap holding the image, released by the caller with CGContextRelease; null
     // for a null or empty image, no Core Graphics image, or no sRGB space.
     [[nodiscard]] static CGContextRef createContextForImage(const std::shared_ptr<UIImage>& image);
+    // createContextForImage's bitmap, or why there is none: noImage, noColorSpace or noMemory.
+    static ZVUIAnalysisBitmap analysisBitmapForImage(const std::shared_ptr<UIImage>& image);
     // The analysis bitmap of the image's square version: byte for byte what createContextForImage
     // gives for ZVUIAdditions::zv_computeSquareImage(image), drawn a canvas row at a time from
     // the image and the band colour probed at its top-right point, so that the square canvas
@@ -75,6 +94,10 @@ public:
     // zv_analyzeColors keep their attached values.
     [[nodiscard]] static CGContextRef
     createContextForSquareVersionOfImage(const std::shared_ptr<UIImage>& image);
+    // createContextForSquareVersionOfImage's bitmap, or why there is none: noImage, tooLarge (the
+    // limit is checked first), noColorSpace or noMemory.
+    static ZVUIAnalysisBitmap
+    analysisBitmapForSquareVersionOfImage(const std::shared_ptr<UIImage>& image);
 };
 
 // A process-wide switch that nothing else reads: the toggle inverts it and returns true. Toggle

@@ -256,11 +256,13 @@ ZVImageDecodeResult ZVImageDecodeFile(const std::string& path,
     using namespace zvimageio;
     // The file is held in memory while it decodes, so the pixel limit bounds its size too.
     ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
+    if (file) return ZVImageDecodeData(file.bytes.data(), file.bytes.size(), options);
+    std::string message = file.message;
     if (file.status == ZVImageDecodeStatus::tooLarge)
-        return failure(file.status,
-                       file.message + " for " + std::to_string(options.maxPixels) + " pixels");
-    if (file.status == ZVImageDecodeStatus::unknownFormat)
-        return failure(file.status, file.message);
-    if (!file) return failure(file.status, "cannot read " + path + ": " + file.message);
-    return ZVImageDecodeData(file.bytes.data(), file.bytes.size(), options);
+        message += " for " + std::to_string(options.maxPixels) + " pixels";
+    else if (file.status != ZVImageDecodeStatus::unknownFormat)
+        message = "cannot read " + path + ": " + message;
+    ZVImageDecodeResult unread = failure(file.status, std::move(message));
+    unread.readMessage = std::move(file.message);
+    return unread;
 }

@@ -55,6 +55,9 @@ struct ZVImageDecodeResult {
     int orientation = 1;
     // "png", "jpeg", "webp", "gif" or "avif" once the format is known, else empty.
     std::string format;
+    // From ZVImageDecodeFile for a file that was not read: ZVImageReadFile's reason, without the
+    // path or the pixel limit ("No such file or directory"); else empty.
+    std::string readMessage;
 
     explicit operator bool() const { return status == ZVImageDecodeStatus::ok; }
 };
@@ -99,8 +102,9 @@ struct ZVImageFileContents {
 // "(a socket)" for those, and "not a regular file" for any other type.
 [[nodiscard]] ZVUIUTIL_EXPORT std::string ZVImageNotRegularFileReason(mode_t mode);
 
-// Reads (with ZVImageReadFile, under ZVImageMaxFileBytes(options.maxPixels)) and decodes a
-// regular file. A file that cannot be read is cannotReadFile, with the message "cannot read PATH:
-// REASON"; one over the size limit is tooLarge, its message ending in "for N pixels".
+// The one way from a path to an image: reads (with ZVImageReadFile, under
+// ZVImageMaxFileBytes(options.maxPixels)) and decodes a regular file. A file that cannot be read
+// is cannotReadFile, with the message "cannot read PATH: REASON"; one over the size limit is
+// tooLarge, its message ending in "for N pixels"; either way readMessage is the bare REASON.
 [[nodiscard]] ZVUIUTIL_EXPORT ZVImageDecodeResult
 ZVImageDecodeFile(const std::string& path, const ZVImageDecodeOptions& options = {});

@@ -97,6 +97,7 @@ UIImageLoadResult fromDecoded(ZVImageDecodeResult decoded) {
     result.status = decoded.status;
     result.message = std::move(decoded.message);
     result.format = std::move(decoded.format);
+    result.readMessage = std::move(decoded.readMessage);
     if (decoded)
         result.image = UIImage::imageWithCGImage(decoded.image.get(), 1.0,
                                                  UIImageOrientationFromEXIF(decoded.orientation));

@@ -41,6 +41,7 @@ struct UIImageLoadResult {
     std::string message;            // empty on success, else the decoder's reason
     std::shared_ptr<UIImage> image; // null unless status is ok
     std::string format;             // "png", "jpeg", "webp", "gif" or "avif" once known
+    std::string readMessage;        // ZVImageDecodeResult's: why the file was not read
 
     explicit operator bool() const { return status == ZVImageDecodeStatus::ok; }
 };
@@ -58,7 +59,8 @@ public:
     imageWithCGImage(CGImageRef cgImage, CGFloat scale = 1,
                      UIImageOrientation orientation = UIImageOrientationUp);
 
-    // Decoding through ImageIO at scale 1; the file's EXIF orientation becomes the image's.
+    // Decoding through ImageIO at scale 1 (ZVImageDecodeFile, ZVImageDecodeData); the file's EXIF
+    // orientation becomes the image's.
     static UIImageLoadResult loadContentsOfFile(const std::string& path,
                                                 const ZVImageDecodeOptions& options = {});
     static UIImageLoadResult loadData(const uint8_t* data, size_t length,

@@ -6,6 +6,7 @@
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
+#include "support/AllocationFaults.h"
 #include "support/AnalysisBitmap.h"
 #include "support/TestImages.h"
 #include "support/TestProfiles.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -289,6 +291,102 @@ TEST(ZVUIImageColorAnalyzer, SquareVersionBitmapEqualsDrawingTheSquareImage) {
             ZVUIImageColorAnalyzer::createContextForSquareVersionOfImage(image));
         ASSERT_TRUE(canvas) << c.describe();
         ASSERT_EQ(bitmapBytes(fused.get()), bitmapBytes(canvas.get())) << c.describe();
+    }
+}
+
+// Each way of making the analysis bitmap says why it made none; the bitmap is there exactly
+// when the failure is none.
+TEST(ZVUIImageColorAnalyzer, AnalysisBitmapsSayWhyThereIsNone) {
+    using Failure = ZVUIAnalysisBitmapFailure;
+    const auto opaque = [](size_t, size_t) { return Pixel{10, 20, 30, 255}; };
+    struct Case {
+        const char* name;
+        std::shared_ptr<UIImage> image;
+        Failure ofImage, ofSquareVersion;
+    };
+    // A 1 x 16385 image is cheap, but its square version is past the 2^28 pixels of the limit.
+    const Case cases[] = {
+        {"null", nullptr, Failure::noImage, Failure::noImage},
+        {"no pixels", UIImage::make(), Failure::noImage, Failure::noImage},
+        {"square", makeImage(22, 22, opaque), Failure::none, Failure::none},
+        {"wide", makeImage(30, 20, opaque), Failure::none, Failure::none},
+        {"long thin", makeImage(1, 16385, opaque), Failure::none, Failure::tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZVUIAnalysisBitmap ofImage = ZVUIImageColorAnalyzer::analysisBitmapForImage(c.image);
+        EXPECT_EQ(ofImage.failure, c.ofImage);
+        EXPECT_EQ(static_cast<bool>(ofImage), c.ofImage == Failure::none);
+        const ZVUIAnalysisBitmap ofSquareVersion =
+            ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage(c.image);
+        EXPECT_EQ(ofSquareVersion.failure, c.ofSquareVersion);
+        EXPECT_EQ(static_cast<bool>(ofSquareVersion), c.ofSquareVersion == Failure::none);
+    }
+}
+
+TEST(ZVUIImageColorAnalyzerDeathTest, AnalysisBitmapsWithoutSRGBSpaceSaySo) {
+    using Failure = ZVUIAnalysisBitmapFailure;
+    const auto opaque = [](size_t, size_t) { return Pixel{10, 20, 30, 255}; };
+    const auto failuresAsExpected = [&] {
+        const auto wide = makeImage(30, 20, opaque);
+        return ZVUIImageColorAnalyzer::analysisBitmapForImage(wide).failure ==
+                   Failure::noColorSpace &&
+               ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage(wide).failure ==
+                   Failure::noColorSpace &&
+               // The limit is checked first.
+               ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage(
+                   makeImage(1, 16385, opaque))
+                       .failure == Failure::tooLarge;
+    };
+    // A child of its own, so that the sRGB space has not been built yet when profiles fail.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ZVGraphicsUtilitiesSetProfileCreationFailsForTesting(true);
+            std::_Exit(failuresAsExpected() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Every allocation of making the bitmap, failed in turn: the bitmap's own gives noMemory, any
+// other std::bad_alloc or a bitmap made all the same, never another reason.
+TEST(ZVUIImageColorAnalyzer, AnalysisBitmapsWithoutMemorySaySo) {
+    const auto opaque = [](size_t, size_t) { return Pixel{10, 20, 30, 255}; };
+    const auto wide = makeImage(30, 20, opaque);
+    const auto square = makeImage(22, 22, opaque);
+    const std::pair<const char*, std::function<ZVUIAnalysisBitmap()>> ways[] = {
+        {"image", [&] { return ZVUIImageColorAnalyzer::analysisBitmapForImage(square); }},
+        {"square version",
+         [&] { return ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage(wide); }},
+    };
+    for (const auto& [name, make] : ways) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(make()); // the sRGB space and the first-use state, made before counting
+        const long before = AllocationFaults::count();
+        ASSERT_TRUE(make());
+        const long allocations = AllocationFaults::count() - before;
+        int noMemory = 0;
+        for (long index = 0; index < allocations; ++index) {
+            ZVUIAnalysisBitmap bitmap;
+            bool threw = false, fired = false;
+            {
+                AllocationFaults faults(index);
+                try {
+                    bitmap = make();
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                fired = faults.fired();
+            }
+            EXPECT_TRUE(fired) << index;
+            if (threw) continue;
+            EXPECT_TRUE(bitmap.failure == ZVUIAnalysisBitmapFailure::none ||
+                        bitmap.failure == ZVUIAnalysisBitmapFailure::noMemory)
+                << index;
+            EXPECT_EQ(static_cast<bool>(bitmap), bitmap.failure == ZVUIAnalysisBitmapFailure::none);
+            noMemory += bitmap.failure == ZVUIAnalysisBitmapFailure::noMemory;
+        }
+        EXPECT_EQ(noMemory, 2) << allocations; // the context and its pixels
     }
 }
 

@@ -58,6 +58,7 @@ TEST(ImageIOHostile, EveryFileIsAnErrorOrAnImageNeverACrash) {
                 EXPECT_EQ(r.status, statusFor(file.outcome)) << r.message;
             else
                 EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << r.message;
+            EXPECT_EQ(r.readMessage, ""); // read, then refused by the decoder
             EXPECT_NE(r.message.find(file.messagePart), std::string::npos) << r.message;
             EXPECT_FALSE(r.image);
         }
@@ -156,6 +157,7 @@ TEST(ImageIOHostile, PathsThatAreNotRegularFilesAreReported) {
         const auto r = ZVImageDecodeFile(path);
         EXPECT_EQ(r.status, ZVImageDecodeStatus::cannotReadFile);
         EXPECT_EQ(r.message, "cannot read " + path + ": " + reason);
+        EXPECT_EQ(r.readMessage, reason);
         EXPECT_FALSE(r.image);
     }
     ::close(listener);
@@ -233,6 +235,7 @@ TEST(ImageIOHostile, FilesWithoutAnImageSignatureAreRefusedFromTheirFirstBytes) 
         const auto r = ZVImageDecodeFile(path);
         EXPECT_EQ(r.status, ZVImageDecodeStatus::unknownFormat);
         EXPECT_EQ(r.message, "data is not PNG, JPEG, WebP, GIF or AVIF");
+        EXPECT_EQ(r.readMessage, "data is not PNG, JPEG, WebP, GIF or AVIF");
     }
     // Short files are read whole and left to the decoders.
     zvtest::writeFile(path, {0xFF, 0xD8, 0xFF, 0xE0});
@@ -257,12 +260,15 @@ TEST(ImageIOHostile, FileSizeIsBoundedByThePixelLimit) {
     EXPECT_EQ(r.status, ZVImageDecodeStatus::tooLarge);
     EXPECT_EQ(r.message, "file of " + std::to_string(limit + 1) + " bytes is over the limit of " +
                              std::to_string(limit) + " bytes for 100000000 pixels");
+    EXPECT_EQ(r.readMessage, "file of " + std::to_string(limit + 1) +
+                                 " bytes is over the limit of " + std::to_string(limit) + " bytes");
     // At the limit it is read (and found corrupt), as with the limit lifted.
     ZVImageDecodeOptions small;
     small.maxPixels = 1000;
     ASSERT_EQ(::truncate(path.c_str(), off_t(ZVImageMaxFileBytes(1000))), 0);
     r = ZVImageDecodeFile(path, small);
     EXPECT_EQ(r.status, ZVImageDecodeStatus::corrupt) << r.message;
+    EXPECT_EQ(r.readMessage, ""); // read, then refused by the decoder
     ASSERT_EQ(::truncate(path.c_str(), off_t(ZVImageMaxFileBytes(1000) + 1)), 0);
     EXPECT_EQ(ZVImageDecodeFile(path, small).status, ZVImageDecodeStatus::tooLarge);
     std::remove(path.c_str());

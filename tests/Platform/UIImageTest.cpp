@@ -104,6 +104,7 @@ TEST(UIImage, LoadsFilesAndBytesWithTheirOrientation) {
 
     const auto missing = UIImage::loadContentsOfFile("/nonexistent/image.png");
     EXPECT_EQ(missing.status, ZVImageDecodeStatus::cannotReadFile);
+    EXPECT_EQ(missing.readMessage, "No such file or directory");
     EXPECT_EQ(UIImage::imageWithContentsOfFile("/nonexistent/image.png"), nullptr);
 
     ZVImageDecodeOptions small;

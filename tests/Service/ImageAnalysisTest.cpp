@@ -2,9 +2,13 @@
 // reports that drawing the square image gives, byte for byte as JSON, over the samples and a
 // folder of every kind of file the decoders take.
 #include <ZVUIService/ImageAnalysis.h>
+#include <ZVUIService/InMemoryAnalysis.h>
 #include <ZVUIService/Report.h>
 
+#include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
+
 #include "support/AVIFWriter.h"
+#include "support/AllocationFaults.h"
 #include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/Process.h"
@@ -12,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -174,6 +182,149 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
             << file;
     }
     fs::remove_all(mixed.parent_path());
+}
+
+const std::string kNoSquareVersion =
+    "its square version cannot be made (too large for an image context)";
+const std::string kNoBitmap = "it cannot be drawn into the analysis bitmap";
+
+// The report of `width` x `height` opaque pixels, drawn a canvas row at a time or as a square
+// canvas, with the pixel limit lifted.
+ImageReport reportOfPixels(size_t width, size_t height, bool squareCanvas) {
+    const zvtest::Bytes pixels(width * height * 3, 120);
+    AnalysisOptions options;
+    options.maxPixels = 0;
+    options.squareCanvas = squareCanvas;
+    return analyzeImagePixels(pixels.data(), width, height, 3, "pixels", options);
+}
+
+// Why the library made no analysis bitmap, in the report's words, on both ways of drawing the
+// square version.
+TEST(ImageAnalysisTest, AnalysisBitmapFailuresGiveTheirReasons) {
+    for (const bool squareCanvas : {false, true}) {
+        SCOPED_TRACE(squareCanvas ? "square canvas" : "row by row");
+        // 16385 x 16385 is past the image context's 2^28 pixels.
+        EXPECT_EQ(reportOfPixels(1, 16385, squareCanvas).error, kNoSquareVersion);
+        EXPECT_EQ(reportOfPixels(30, 20, squareCanvas).error, "");
+        AnalysisOptions options;
+        options.squareCanvas = squareCanvas;
+        ImageReport report;
+        analyzeDecodedImage(UIImage::make(), options, report);
+        EXPECT_EQ(report.error, kNoBitmap);
+    }
+}
+
+TEST(ImageAnalysisDeathTest, AnalysisBitmapWithoutSRGBSpaceCannotBeDrawn) {
+    const auto reasonsAsExpected = [] {
+        return reportOfPixels(30, 20, false).error == kNoBitmap &&
+               reportOfPixels(30, 20, true).error == kNoBitmap &&
+               reportOfPixels(1, 16385, false).error == kNoSquareVersion;
+    };
+    // A child of its own, so that the sRGB space has not been built yet when profiles fail.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ZVGraphicsUtilitiesSetProfileCreationFailsForTesting(true);
+            std::_Exit(reasonsAsExpected() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Every allocation of analysing a decoded image, failed in turn: the analysis bitmap's two give
+// its reason; the others std::bad_alloc, a refusing engine or a report all the same.
+TEST(ImageAnalysisTest, AnalysisBitmapWithoutMemoryCannotBeDrawn) {
+    const zvtest::Bytes pixels(30 * 20 * 4, 120);
+    const CFHolder<CGColorSpace> space(CGColorSpaceCreateDeviceRGB());
+    const CFHolder<CGImage> cgImage(CGImageCreate(30, 20, 8, 32, 30 * 4, space.get(),
+                                                  kCGImageAlphaNoneSkipLast, pixels.data()));
+    const auto decoded = UIImage::imageWithCGImage(cgImage.get(), 1.0, UIImageOrientationUp);
+    const AnalysisOptions options;
+    {
+        // The sRGB space and the first-use state, made before counting.
+        ImageReport report;
+        analyzeDecodedImage(decoded, options, report);
+        ASSERT_TRUE(report.ok()) << report.error;
+    }
+    const long before = AllocationFaults::count();
+    {
+        ImageReport report;
+        analyzeDecodedImage(decoded, options, report);
+    }
+    const long allocations = AllocationFaults::count() - before;
+    int noBitmap = 0;
+    for (long index = 0; index < allocations; ++index) {
+        ImageReport report;
+        bool threw = false, fired = false;
+        {
+            AllocationFaults faults(index);
+            try {
+                analyzeDecodedImage(decoded, options, report);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            fired = faults.fired();
+        }
+        EXPECT_TRUE(fired) << index;
+        if (threw) continue;
+        EXPECT_TRUE(report.error.empty() || report.error == kNoBitmap ||
+                    report.error == "the analysis engine declined it")
+            << index << ": " << report.error;
+        noBitmap += report.error == kNoBitmap;
+    }
+    EXPECT_EQ(noBitmap, 2); // the bitmap's context and its pixels
+}
+
+// Every way a file fails to be read or decoded, through the one file path, with the reason in
+// the reader's or the decoder's words (no path: the front ends add it).
+TEST(ImageAnalysisTest, FileFailuresGiveTheirStatusAndReason) {
+    const std::string dir = test::makeTempDir();
+    zvtest::PNGFile wide;
+    wide.width = 10;
+    wide.height = 4;
+    wide.raw.assign(size_t{10} * 4 * 3, 90);
+    const zvtest::Bytes widePNG = zvtest::writePNG(wide);
+    zvtest::writeFile(dir + "/wide.png", widePNG);
+    zvtest::writeFile(dir + "/empty.png", {});
+    zvtest::writeFile(dir + "/text.png", {'t', 'e', 'x', 't'});
+    zvtest::writeFile(dir + "/cut.png", zvtest::Bytes(widePNG.begin(), widePNG.end() - 20));
+    zvtest::writeFile(dir + "/locked.png", widePNG);
+    ASSERT_EQ(::chmod((dir + "/locked.png").c_str(), 0), 0);
+    zvtest::writeFile(dir + "/sparse.png", zvtest::pngHeader(16, 16));
+    ASSERT_EQ(::truncate((dir + "/sparse.png").c_str(), off_t(ZVImageMaxFileBytes(100) + 1)), 0);
+    ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0); // no writer: opening must not wait
+    using Status = ZVImageDecodeStatus;
+    struct Case {
+        std::string path;
+        Status status;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {dir + "/wide.png", Status::ok, ""},
+        {dir + "/missing.png", Status::cannotReadFile, "No such file or directory"},
+        {dir + "/folder", Status::cannotReadFile, "Is a directory"},
+        {dir + "/pipe", Status::cannotReadFile, "not a regular file (a named pipe)"},
+        {"/dev/null", Status::cannotReadFile, "not a regular file (a character device)"},
+        {dir + "/sparse.png", Status::tooLarge,
+         "file of " + std::to_string(ZVImageMaxFileBytes(100) + 1) +
+             " bytes is over the limit of " + std::to_string(ZVImageMaxFileBytes(100)) + " bytes"},
+        {dir + "/empty.png", Status::unknownFormat, "no image data"},
+        {dir + "/text.png", Status::unknownFormat, "data is not PNG, JPEG, WebP, GIF or AVIF"},
+        {dir + "/cut.png", Status::corrupt, "PNG data is truncated"},
+    };
+    // Permissions do not hold the superuser back.
+    if (::geteuid() != 0)
+        cases.push_back({dir + "/locked.png", Status::cannotReadFile, "Permission denied"});
+    AnalysisOptions options;
+    options.maxPixels = 100; // wide.png and its 10 x 10 square version within it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ImageReport report = analyzeImageFile(c.path, options);
+        EXPECT_EQ(report.status, c.status);
+        EXPECT_EQ(report.error, c.error);
+        EXPECT_EQ(report.file, c.path);
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace
