@@ -222,7 +222,8 @@ TEST(RunnerTest, StartsNoMoreThreadsThanItemsAndRunsOneJobOnTheCallingThread) {
         EXPECT_EQ(emits, c.items) << c.items << " " << c.jobs;
         EXPECT_EQ(onCaller, c.onCaller ? c.items : 0) << c.items << " " << c.jobs;
         ASSERT_FALSE(counted.empty());
-        EXPECT_EQ(counted.front(), before + c.threads) << c.items << " " << c.jobs;
+        // (at most: a thread of the case before may still be on its way out when `before` counts)
+        EXPECT_LE(counted.front(), before + c.threads) << c.items << " " << c.jobs;
     }
 }
 
