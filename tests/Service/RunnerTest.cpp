@@ -195,6 +195,8 @@ TEST(RunnerTest, StartsNoMoreThreadsThanItemsAndRunsOneJobOnTheCallingThread) {
         size_t threads; // the threads that analyse, besides the calling one
         bool onCaller;  // whether the items run on the calling thread
     };
+    // ThreadSanitizer's runtime starts a thread of its own with the process's first one.
+    std::thread([] {}).join();
     for (const Case c :
          {Case{3, 16, 3, false}, Case{5, 2, 2, false}, Case{1, 8, 0, true}, Case{4, 1, 0, true}}) {
         const std::thread::id caller = std::this_thread::get_id();
