@@ -29,6 +29,14 @@ public:
         return stopped_;
     }
 
+    // How long to wait before the next question is due: at most the poll interval.
+    std::chrono::milliseconds untilNextAsk() const {
+        if (stopped_ || !stop_) return kRunnerStopPollInterval;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            nextAsk_ - std::chrono::steady_clock::now());
+        return std::clamp(left, std::chrono::milliseconds(0), kRunnerStopPollInterval);
+    }
+
 private:
     const StopFunction& stop_;
     std::chrono::steady_clock::time_point nextAsk_{}; // the clock's start: the first is at once
@@ -176,7 +184,7 @@ size_t runInOrder(size_t count, unsigned jobs, const NameFunction& name,
                 run.endAtStarted();
                 ending = true;
             }
-            OrderedRun::Awaited next = run.awaitNext(kRunnerStopPollInterval);
+            OrderedRun::Awaited next = run.awaitNext(stopPoll.untilNextAsk());
             if (next.ended) break;
             if (progress) progress->update(next.done);
             if (!next.report) continue;
