@@ -1,29 +1,137 @@
 #include <ZVUIService/Runner.h>
 
 #include <ZVUIService/Source.h>
+#include <ZVUIUtil/Platform/ZVConditionVariable.h>
+#include <ZVUIUtil/Platform/ZVMutex.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace zvui {
 namespace {
 
-ImageReport analyzeOne(const InputItem& item, const AnalyzeFunction& analyze) {
-    if (!item.error.empty()) {
-        ImageReport report;
-        report.file = item.path;
-        report.error = item.error;
-        return report;
+// When to ask a StopFunction: at once, then each time kRunnerStopPollInterval has passed since
+// the last question, until it says stop.
+class StopPoll {
+public:
+    explicit StopPoll(const StopFunction& stop) : stop_(stop) {}
+
+    bool stopped() {
+        if (stopped_ || !stop_) return stopped_;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextAsk_) return false;
+        nextAsk_ = now + kRunnerStopPollInterval;
+        stopped_ = stop_();
+        return stopped_;
     }
+
+    // How long to wait before the next question is due: at most the poll interval.
+    std::chrono::milliseconds untilNextAsk() const {
+        if (stopped_ || !stop_) return kRunnerStopPollInterval;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            nextAsk_ - std::chrono::steady_clock::now());
+        return std::clamp(left, std::chrono::milliseconds(0), kRunnerStopPollInterval);
+    }
+
+private:
+    const StopFunction& stop_;
+    std::chrono::steady_clock::time_point nextAsk_{}; // the clock's start: the first is at once
+    bool stopped_ = false;
+};
+
+// What the threads of a run share. Item i is started only while i < emitted + window, so its
+// report lands in slot i % window, which the emitter has emptied. Each side is woken only when it
+// can go on: a worker when a slot frees while it waits for one, the emitter when the report it
+// waits for is in.
+class OrderedRun {
+public:
+    OrderedRun(size_t count, size_t window) : end_(count), slots_(window) {}
+
+    // The next item to start, once it is within the window; nullopt when the run has none.
+    std::optional<size_t> take() {
+        ZVLockGuard lock(mutex_);
+        while (next_ < end_ && next_ >= emitted_ + slots_.size()) {
+            ++waitingWorkers_;
+            slotFree_.wait(mutex_);
+            --waitingWorkers_;
+        }
+        if (next_ >= end_) return std::nullopt;
+        return next_++;
+    }
+
+    void put(size_t index, ImageReport&& report) {
+        bool awaited;
+        {
+            ZVLockGuard lock(mutex_);
+            slots_[index % slots_.size()] = std::move(report);
+            ++done_;
+            awaited = index == emitted_;
+        }
+        if (awaited) ready_.notifyOne();
+    }
+
+    // The emitter's view after a wait for the next report.
+    struct Awaited {
+        bool ended = false;                // every item to emit is emitted
+        size_t index = 0;                  // the next to emit
+        std::optional<ImageReport> report; // its report, when it is in
+        size_t done = 0;                   // the items finished
+    };
+
+    // Waits at most `timeout` for the next report in input order.
+    Awaited awaitNext(std::chrono::milliseconds timeout) {
+        ZVLockGuard lock(mutex_);
+        if (emitted_ >= end_) return {true, emitted_, std::nullopt, done_};
+        if (!slot()) ready_.waitFor(mutex_, timeout);
+        return {false, emitted_, std::exchange(slot(), std::nullopt), done_};
+    }
+
+    // The report awaitNext returned is emitted: one slot is free, for one worker to start an item.
+    void markEmitted() {
+        bool workerWaits;
+        {
+            ZVLockGuard lock(mutex_);
+            ++emitted_;
+            workerWaits = waitingWorkers_ > 0;
+        }
+        if (workerWaits) slotFree_.notifyOne();
+    }
+
+    // No item is started any more: the run ends after the ones started.
+    void endAtStarted() {
+        {
+            ZVLockGuard lock(mutex_);
+            end_ = next_;
+        }
+        slotFree_.notifyAll();
+    }
+
+private:
+    std::optional<ImageReport>& slot() ZV_REQUIRES(mutex_) {
+        return slots_[emitted_ % slots_.size()];
+    }
+
+    ZVMutex mutex_;
+    ZVConditionVariable ready_;
+    ZVConditionVariable slotFree_;
+    size_t next_ ZV_GUARDED_BY(mutex_) = 0;    // the next item to start
+    size_t emitted_ ZV_GUARDED_BY(mutex_) = 0; // the items emitted
+    size_t done_ ZV_GUARDED_BY(mutex_) = 0;    // the items finished
+    size_t end_ ZV_GUARDED_BY(mutex_);         // the items to emit: all, or those started at a stop
+    size_t waitingWorkers_ ZV_GUARDED_BY(mutex_) = 0;
+    std::vector<std::optional<ImageReport>> slots_ ZV_GUARDED_BY(mutex_);
+};
+
+} // namespace
+
+ImageReport analyzeOne(const std::string& name, const std::function<ImageReport()>& analyze) {
     ImageReport report;
     try {
-        report = analyze(item);
+        report = analyze();
     } catch (const std::bad_alloc&) {
         report = ImageReport{};
         report.error = kOutOfMemoryReason;
@@ -34,123 +142,77 @@ ImageReport analyzeOne(const InputItem& item, const AnalyzeFunction& analyze) {
         report = ImageReport{};
         report.error = "unexpected failure";
     }
-    report.file = item.path;
+    report.file = name;
     return report;
 }
 
-} // namespace
-
-size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
+size_t runInOrder(size_t count, unsigned jobs, const NameFunction& name,
                   const AnalyzeFunction& analyze, const EmitFunction& emit, RunProgress* progress,
-                  const std::atomic<bool>* stop) {
-    const auto stopped = [stop] { return stop && stop->load(); };
+                  const StopFunction& stop) {
+    const auto analyzeItem = [&](size_t index) {
+        return analyzeOne(name(index), [&] { return analyze(index); });
+    };
     size_t failures = 0;
-    const size_t total = items.size();
-    if (progress) progress->update(0);
-    auto deliver = [&](size_t index, ImageReport&& report) {
+    const auto deliver = [&](size_t index, ImageReport&& report) {
         if (!report.ok()) ++failures;
         emit(index, std::move(report));
     };
-    const size_t threads = std::min<size_t>(std::max(jobs, 1u), total);
+    StopPoll stopPoll(stop);
+    if (progress) progress->update(0);
+    const size_t threads = std::min<size_t>(std::max(jobs, 1u), count);
     if (threads <= 1) {
-        for (size_t i = 0; i < total && !stopped(); ++i) {
-            deliver(i, analyzeOne(items[i], analyze));
+        for (size_t i = 0; i < count && !stopPoll.stopped(); ++i) {
+            deliver(i, analyzeItem(i));
             if (progress) progress->update(i + 1);
         }
         if (progress) progress->finish();
         return failures;
     }
 
-    // Item i is started only while i < emitted + window, so its report lands in slot i % window,
-    // which the emitter has emptied. Each side is woken only when it can go on: a worker when a
-    // slot frees while it waits for one, the emitter when the report it waits for is in.
-    const size_t window = kRunnerWindowPerJob * threads;
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable slotFree;
-    std::vector<std::optional<ImageReport>> slots(window);
-    size_t next = 0;
-    size_t emitted = 0;
-    size_t done = 0;
-    size_t end = total; // the items to emit: all, or those started when the stop was seen
-    size_t waitingWorkers = 0;
-    auto worker = [&] {
+    OrderedRun run(count, kRunnerWindowPerJob * threads);
+    std::vector<std::jthread> pool; // joined before `run` goes, after the catch below
+    try {
+        pool.reserve(threads);
+        for (size_t i = 0; i < threads; ++i)
+            pool.emplace_back([&] {
+                while (const std::optional<size_t> index = run.take())
+                    run.put(*index, analyzeItem(*index));
+            });
+        bool ending = false;
         for (;;) {
-            size_t index;
-            {
-                std::unique_lock lock(mutex);
-                const auto canGoOn = [&] {
-                    return next >= end || stopped() || next < emitted + window;
-                };
-                if (!canGoOn()) {
-                    ++waitingWorkers;
-                    slotFree.wait(lock, canGoOn);
-                    --waitingWorkers;
-                }
-                if (next >= end || stopped()) return;
-                index = next++;
+            if (!ending && stopPoll.stopped()) {
+                run.endAtStarted();
+                ending = true;
             }
-            ImageReport report = analyzeOne(items[index], analyze);
-            bool awaited;
-            {
-                std::lock_guard lock(mutex);
-                slots[index % window] = std::move(report);
-                ++done;
-                awaited = index == emitted;
-            }
-            if (awaited) ready.notify_one();
+            OrderedRun::Awaited next = run.awaitNext(stopPoll.untilNextAsk());
+            if (next.ended) break;
+            if (progress) progress->update(next.done);
+            if (!next.report) continue;
+            deliver(next.index, std::move(*next.report));
+            run.markEmitted();
         }
-    };
-    std::vector<std::jthread> pool;
-    pool.reserve(threads);
-    for (size_t i = 0; i < threads; ++i)
-        pool.emplace_back(worker);
-
-    for (;;) {
-        std::optional<ImageReport> report;
-        size_t doneNow;
-        {
-            std::unique_lock lock(mutex);
-            // The flag is set without a notification: it is looked at on every wake-up, at the
-            // latest every 250 ms.
-            if (end == total && stopped()) {
-                end = next;
-                slotFree.notify_all();
-            }
-            if (emitted >= end) break;
-            std::optional<ImageReport>& slot = slots[emitted % window];
-            ready.wait_for(lock, std::chrono::milliseconds(250), [&] { return slot.has_value(); });
-            doneNow = done;
-            if (slot) {
-                report = std::move(slot);
-                slot.reset();
-            }
-        }
-        if (progress) progress->update(doneNow);
-        if (report) {
-            try {
-                deliver(emitted, std::move(*report));
-            } catch (...) {
-                // The threads finish the items they hold and stop, so the pool can be joined.
-                {
-                    std::lock_guard lock(mutex);
-                    end = next;
-                }
-                slotFree.notify_all();
-                throw;
-            }
-            bool workerWaits;
-            {
-                std::lock_guard lock(mutex);
-                ++emitted;
-                workerWaits = waitingWorkers > 0;
-            }
-            // One slot is free: one worker can start one item.
-            if (workerWaits) slotFree.notify_one();
-        }
+    } catch (...) {
+        // The threads finish the items they hold and stop, so the pool can be joined.
+        run.endAtStarted();
+        throw;
     }
     if (progress) progress->finish();
     return failures;
+}
+
+size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
+                  const InputAnalyzeFunction& analyze, const EmitFunction& emit,
+                  RunProgress* progress, const StopFunction& stop) {
+    return runInOrder(
+        items.size(), jobs, [&](size_t index) -> const std::string& { return items[index].path; },
+        [&](size_t index) {
+            const InputItem& item = items[index];
+            if (item.error.empty()) return analyze(item);
+            ImageReport report;
+            report.error = item.error;
+            return report;
+        },
+        emit, progress, stop);
 }
 
 } // namespace zvui

@@ -2,31 +2,19 @@
 
 #include <ZVUIService/InMemoryAnalysis.h>
 
-#include <exception>
-#include <new>
-
 namespace zvui {
 
 ImageReport analyzeSource(const SourceView& source, const AnalysisOptions& options) {
-    ImageReport report;
-    try {
-        switch (source.kind) {
-        case SourceView::Kind::path:
-            return analyzeImageFile(source.name, options);
-        case SourceView::Kind::data:
-            return analyzeImageData(source.bytes, source.size, source.name, options);
-        case SourceView::Kind::pixels:
-            break;
-        }
-        return analyzeImagePixels(source.bytes, source.width, source.height, source.channels,
-                                  source.name, options);
-    } catch (const std::bad_alloc&) {
-        report.error = kOutOfMemoryReason;
-    } catch (const std::exception& e) {
-        report.error = e.what();
+    switch (source.kind) {
+    case SourceView::Kind::path:
+        return analyzeImageFile(source.name, options);
+    case SourceView::Kind::data:
+        return analyzeImageData(source.bytes, source.size, source.name, options);
+    case SourceView::Kind::pixels:
+        break;
     }
-    report.file = source.name;
-    return report;
+    return analyzeImagePixels(source.bytes, source.width, source.height, source.channels,
+                              source.name, options);
 }
 
 } // namespace zvui

@@ -24,8 +24,9 @@ struct SourceView {
     size_t width = 0, height = 0, channels = 4;
 };
 
-// The tool's report for the source, under its name. An exception becomes the report's error:
-// kOutOfMemoryReason for memory running out, else its message. Safe from several threads at once.
+// The tool's report for the source, under its name; it throws what the analysis throws
+// (std::bad_alloc when memory runs out), which analyzeOne (Runner.h) turns into the report's
+// error. Safe from several threads at once.
 ImageReport analyzeSource(const SourceView& source, const AnalysisOptions& options);
 
 } // namespace zvui

@@ -4,30 +4,33 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(install build python node node-install asan tsan valgrind fuzz)
+stages=(install build python node node-install thread-safety asan tsan valgrind fuzz)
 
 usage() {
   cat <<'EOF'
 Usage: scripts/test.sh [--only STAGE[,STAGE...]]... | --help
 
 Runs the test suite's stages in this order; without --only, all of them.
-  install       installs the packages the build needs (scripts/install-deps.sh); left out of a
-                full run when ZVUI_SKIP_INSTALL=1
-  build         configures, builds and runs ctest in build/ (Release)
-  python        installs the Python package into a fresh build/python-venv/ with its page's
-                command and runs python/tests (pytest, the Dask tests included)
-  node          npm ci in node/, then npm test (node --test)
-  node-install  installs the Node.js package from another project and from the checkout, on a
-                copy (scripts/test-node-install.sh)
-  asan          the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (ctest),
-                then the Python and Node.js tests against its extension and addon
-  tsan          the same with ThreadSanitizer, in build-tsan/
-  valgrind      memcheck over the decoder tests and over zvui analyze samples/
-  fuzz          each fuzz target for 30 seconds (scripts/fuzz.sh)
+  install        installs the packages the build needs (scripts/install-deps.sh); left out of a
+                 full run when ZVUI_SKIP_INSTALL=1
+  build          configures, builds and runs ctest in build/ (Release)
+  python         installs the Python package into a fresh build/python-venv/ with its page's
+                 command and runs python/tests (pytest, the Dask tests included)
+  node           npm ci in node/, then npm test (node --test)
+  node-install   installs the Node.js package from another project and from the checkout, on a
+                 copy (scripts/test-node-install.sh)
+  thread-safety  compiles the library, the analysis service, the tool, the Python extension and
+                 the Node.js addon with clang++ and its lock analysis as errors, in
+                 build-thread-safety/ (ZVUI_THREAD_SAFETY)
+  asan           the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (ctest),
+                 then the Python and Node.js tests against its extension and addon
+  tsan           the same with ThreadSanitizer, in build-tsan/
+  valgrind       memcheck over the decoder tests and over zvui analyze samples/
+  fuzz           each fuzz target for 30 seconds (scripts/fuzz.sh)
 
 A stage uses what earlier stages leave: python, node, node-install, asan, tsan and valgrind run
-build/'s zvui tool, and asan and tsan build the addon with the node-addon-api that node's npm ci
-puts in node/node_modules. The sanitizer runs leave out the Python tests marked
+build/'s zvui tool, and thread-safety, asan and tsan build the addon with the node-addon-api that
+node's npm ci puts in node/node_modules. The sanitizer runs leave out the Python tests marked
 not_for_sanitizers and the Node.js files listed in node/test/not-for-sanitizers.txt.
 ZVUI_JOBS sets the build and test parallelism (default: the number of cores).
 EOF
@@ -126,6 +129,15 @@ stage_node() {
 }
 stage_node-install() {
   ZVUI_JOBS="$jobs" scripts/test-node-install.sh build/tools/zvui/zvui
+}
+stage_thread-safety() {
+  echo "== thread-safety: clang's lock analysis over the library, the service, the tool, the bindings"
+  node_addon_options
+  cmake -S . -B build-thread-safety -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DZVUI_THREAD_SAFETY=ON -DZVUI_BUILD_TESTS=OFF \
+    -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3 \
+    "${node_addon[@]}"
+  cmake --build build-thread-safety -j "$jobs" --target zvui _zvuiutil zvuiutil_node
 }
 stage_asan() {
   node_addon_options

@@ -1,16 +1,15 @@
 #include "AnalysisWorkers.h"
 
 #include "Errors.h"
-#include "ParallelRun.h"
 #include <ZVUIService/Report.h>
+#include <ZVUIService/Runner.h>
 
 #include <utility>
 
 namespace zvuinode {
 namespace {
 
-// The source's report with the record's options; Source::analyze turns an exception into the
-// report's error, so that none leaves a thread of analyzeMany.
+// The source's report with the record's options.
 zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& options) {
     zvui::ImageReport report = source.analyze(options.analysis);
     report.minContrast = options.minContrast;
@@ -27,7 +26,7 @@ AnalyzeWorker::AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& 
     : PromiseWorker(env, "zvuiutil.analyze"), source_(std::move(source)), options_(options) {}
 
 void AnalyzeWorker::Execute() {
-    report_ = analyzeSource(source_, options_);
+    report_ = zvui::analyzeOne(source_.name(), [this] { return analyzeSource(source_, options_); });
     if (report_.ok()) json_ = jsonLine(report_);
 }
 
@@ -44,11 +43,14 @@ AnalyzeManyWorker::AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources,
       options_(options), json_(sources_.size()), codes_(sources_.size()) {}
 
 void AnalyzeManyWorker::Execute() {
-    runInParallel(sources_.size(), jobs_, [this](size_t index) {
-        const zvui::ImageReport report = analyzeSource(sources_[index], options_);
-        json_[index] = jsonLine(report);
-        if (!report.ok()) codes_[index] = errorCode(report);
-    });
+    zvui::runInOrder(
+        sources_.size(), jobs_,
+        [this](size_t index) -> const std::string& { return sources_[index].name(); },
+        [this](size_t index) { return analyzeSource(sources_[index], options_); },
+        [this](size_t index, zvui::ImageReport&& report) {
+            json_[index] = jsonLine(report);
+            if (!report.ok()) codes_[index] = errorCode(report);
+        });
 }
 
 void AnalyzeManyWorker::OnOK() {

@@ -24,7 +24,7 @@ public:
 
     const std::string& name() const { return name_; }
 
-    // The tool's report for this source; an exception (memory running out) becomes its error.
+    // The tool's report for this source; it throws what zvui::analyzeSource throws.
     // Safe from several threads at once.
     zvui::ImageReport analyze(const zvui::AnalysisOptions& options) const;
 

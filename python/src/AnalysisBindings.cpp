@@ -2,14 +2,13 @@
 
 #include "Arguments.h"
 #include "Errors.h"
-#include "ParallelAnalysis.h"
 #include "ResultBindings.h"
 #include "Sources.h"
 #include <ZVUIService/Discovery.h>
+#include <ZVUIService/Runner.h>
 
 #include <pybind11/stl.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,7 @@ py::object analyze(const py::handle& source, const py::handle& maxPixels, const 
     zvui::ImageReport report;
     {
         const py::gil_scoped_release released;
-        report = image.analyze(options);
+        report = zvui::analyzeOne(image.name(), [&] { return image.analyze(options); });
     }
     if (!report.ok()) raiseFailure(report);
     report.minContrast = ratio;
@@ -50,17 +49,26 @@ py::list analyzeMany(const py::handle& sources, const py::handle& jobs, const py
         images.emplace_back(source, std::string(), argument, options.maxPixels);
     }
     const unsigned threads = jobsArgument(jobs, images.size());
-    std::optional<std::vector<zvui::ImageReport>> reports;
+    std::vector<zvui::ImageReport> reports;
+    reports.reserve(images.size());
+    bool interrupted = false;
     {
         const py::gil_scoped_release released;
-        reports = analyzeInParallel(images, threads, options, [] {
-            const py::gil_scoped_acquire acquired;
-            return PyErr_CheckSignals() != 0;
-        });
+        zvui::runInOrder(
+            images.size(), threads,
+            [&](size_t index) -> const std::string& { return images[index].name(); },
+            [&](size_t index) { return images[index].analyze(options); },
+            [&](size_t, zvui::ImageReport&& report) { reports.push_back(std::move(report)); },
+            nullptr,
+            [&] {
+                const py::gil_scoped_acquire acquired;
+                interrupted = PyErr_CheckSignals() != 0;
+                return interrupted;
+            });
     }
-    if (!reports) throw py::error_already_set(); // the signal handler's exception
+    if (interrupted) throw py::error_already_set(); // the signal handler's exception
     py::list results;
-    for (zvui::ImageReport& report : *reports) {
+    for (zvui::ImageReport& report : reports) {
         if (report.ok()) report.minContrast = ratio;
         results.append(toPython(std::move(report)));
     }

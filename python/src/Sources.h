@@ -32,8 +32,7 @@ public:
     // The path as file-system bytes, or the name of an in-memory source.
     const std::string& name() const { return name_; }
 
-    // The tool's report for this source; memory running out is the report's error
-    // zvui::kOutOfMemoryReason.
+    // The tool's report for this source; it throws what zvui::analyzeSource throws.
     // Needs no GIL; safe from several threads at once.
     zvui::ImageReport analyze(const zvui::AnalysisOptions& options) const;
 

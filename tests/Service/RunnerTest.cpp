@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -24,7 +26,7 @@ TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
     items[23].path = "oom";
     for (unsigned jobs : {1u, 3u, 16u, 100u}) {
         std::atomic<int> calls{0};
-        const AnalyzeFunction analyze = [&](const InputItem& item) {
+        const InputAnalyzeFunction analyze = [&](const InputItem& item) {
             ++calls;
             // Early items take longest, so later ones finish first.
             const int n = item.path.size() > 3 ? std::atoi(item.path.c_str() + 3) : 0;
@@ -68,7 +70,7 @@ TEST(RunnerTest, StartsAtMostAWindowOfItemsPerJobAheadOfTheLastEmitted) {
         std::mutex mutex;
         size_t furthestAhead = 0; // the largest index - emitted seen when an item starts
         size_t startedWhileFirstRan = 0;
-        const AnalyzeFunction analyze = [&](const InputItem& item) {
+        const InputAnalyzeFunction analyze = [&](const InputItem& item) {
             const size_t index = std::stoul(item.path);
             {
                 std::lock_guard lock(mutex);
@@ -131,39 +133,99 @@ TEST(RunnerTest, AnExceptionFromEmitStopsTheRunAndPropagates) {
     }
 }
 
-TEST(RunnerTest, AStopStartsNoItemAndEmitsEveryStartedOneInOrder) {
+TEST(RunnerTest, AStopSeenOnTheCallingThreadStartsNoItemAndEmitsEveryStartedOneInOrder) {
     std::vector<InputItem> items;
     for (int i = 0; i < 60; ++i)
         items.push_back({std::to_string(i), {}});
     for (unsigned jobs : {1u, 3u, 8u}) {
-        std::atomic<bool> stop{false};
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> signalled{false}; // as a signal handler would set it, mid-run
+        std::atomic<bool> seen{false};      // the runner has been told to stop
+        size_t asksElsewhere = 0;
         std::mutex mutex;
         std::vector<size_t> started;
-        size_t startedAfterStop = 0;
-        const AnalyzeFunction analyze = [&](const InputItem& item) {
-            const size_t index = std::stoul(item.path);
+        const AnalyzeFunction analyze = [&](size_t index) {
             {
                 std::lock_guard lock(mutex);
                 started.push_back(index);
-                if (stop) ++startedAfterStop;
-                if (index == 10) stop = true; // as a signal handler would, mid-run
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (index == 10) {
+                signalled = true;
+                // Longer than the poll interval, so that the runner asks before another item.
+                std::this_thread::sleep_for(2 * kRunnerStopPollInterval);
+            } else if (index > 10) {
+                // Items taken before the stop was seen end only after it.
+                for (int i = 0; i < 2000 && !seen; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             return ImageReport{};
+        };
+        const StopFunction stop = [&] {
+            if (std::this_thread::get_id() != caller) ++asksElsewhere;
+            if (signalled) seen = true;
+            return signalled.load();
         };
         std::vector<size_t> emitted;
         runInOrder(
-            items, jobs, analyze, [&](size_t i, ImageReport&&) { emitted.push_back(i); }, nullptr,
-            &stop);
+            items.size(), jobs,
+            [&](size_t index) -> const std::string& { return items[index].path; }, analyze,
+            [&](size_t i, ImageReport&&) { emitted.push_back(i); }, nullptr, stop);
+        EXPECT_EQ(asksElsewhere, 0u) << jobs;
         std::sort(started.begin(), started.end());
-        ASSERT_FALSE(emitted.empty()) << jobs;
-        EXPECT_LT(emitted.size(), items.size()) << jobs;
-        // After the stop only the items the other threads had already taken start (each holds
-        // at most one); every item started, and only those, is emitted, in order.
-        EXPECT_LE(startedAfterStop, jobs - 1) << jobs;
+        // With one job none starts after item 10; else each thread holds at most one more.
+        EXPECT_GE(started.size(), 11u) << jobs;
+        EXPECT_LE(started.size(), jobs == 1 ? 11u : 11u + jobs) << jobs;
+        // Every item started, and only those, is emitted, in order.
         EXPECT_EQ(emitted, started) << jobs;
         for (size_t i = 0; i < emitted.size(); ++i)
             EXPECT_EQ(emitted[i], i) << jobs;
+    }
+}
+
+// The threads of this process.
+size_t threadsOfTheProcess() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                             std::filesystem::directory_iterator{}));
+}
+
+TEST(RunnerTest, StartsNoMoreThreadsThanItemsAndRunsOneJobOnTheCallingThread) {
+    struct Case {
+        size_t items;
+        unsigned jobs;
+        size_t threads; // the threads that analyse, besides the calling one
+        bool onCaller;  // whether the items run on the calling thread
+    };
+    // ThreadSanitizer's runtime starts a thread of its own with the process's first one.
+    std::thread([] {}).join();
+    for (const Case c :
+         {Case{3, 16, 3, false}, Case{5, 2, 2, false}, Case{1, 8, 0, true}, Case{4, 1, 0, true}}) {
+        const std::thread::id caller = std::this_thread::get_id();
+        const size_t before = threadsOfTheProcess();
+        const size_t together = std::max<size_t>(c.threads, 1);
+        std::atomic<size_t> arrived{0};
+        std::mutex mutex;
+        std::vector<size_t> counted;
+        size_t onCaller = 0;
+        const AnalyzeFunction analyze = [&](size_t) {
+            // The first items meet, so that all the run's threads exist when they are counted.
+            if (++arrived <= together)
+                while (arrived.load() < together)
+                    std::this_thread::yield();
+            std::lock_guard lock(mutex);
+            counted.push_back(threadsOfTheProcess());
+            if (std::this_thread::get_id() == caller) ++onCaller;
+            return ImageReport{};
+        };
+        const std::string name = "item";
+        size_t emits = 0;
+        runInOrder(
+            c.items, c.jobs, [&](size_t) -> const std::string& { return name; }, analyze,
+            [&](size_t, ImageReport&&) { ++emits; });
+        EXPECT_EQ(emits, c.items) << c.items << " " << c.jobs;
+        EXPECT_EQ(onCaller, c.onCaller ? c.items : 0) << c.items << " " << c.jobs;
+        ASSERT_FALSE(counted.empty());
+        // (at most: a thread of the case before may still be on its way out when `before` counts)
+        EXPECT_LE(counted.front(), before + c.threads) << c.items << " " << c.jobs;
     }
 }
 

@@ -232,7 +232,7 @@ size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions
             if (!report.ok()) reportFailure(report);
             emit(index, std::move(report));
         },
-        &progress, &gStopRequested);
+        &progress, [] { return gStopRequested.load(); });
 }
 
 // Why the gallery cannot be written to `path`, or empty: checked before any image is analysed.
