@@ -3,7 +3,6 @@
 #include <ZVUIService/AccessibleColors.h>
 #include <ZVUIService/Thumbnail.h>
 
-#include <cctype>
 #include <cstdio>
 
 namespace zvui {
@@ -91,35 +90,6 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
 }
 )CSS";
 
-// A colour's label on its swatch: the words of its name between "text" and "Color", in lower
-// case ("primary alternate shadow" for textPrimaryAlternateShadowColor, "background").
-std::string swatchLabel(std::string_view name) {
-    if (name.starts_with("text")) name.remove_prefix(4);
-    if (name.ends_with("Color")) name.remove_suffix(5);
-    std::string label;
-    for (const char c : name) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            if (!label.empty()) label += ' ';
-            label += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            label += c;
-        }
-    }
-    return label;
-}
-
-// The CSS variable the style sheet reads a colour from: "bg" for the background, else the
-// initials of its label ("pas" for primary alternate shadow).
-std::string cssVariable(const AnalyzedImageColorField& field) {
-    if (field.color == &AnalyzedImageColors::backgroundColor) return "bg";
-    const std::string label = swatchLabel(field.name);
-    std::string initials;
-    for (size_t i = 0; i < label.size(); ++i) {
-        if (i == 0 || label[i - 1] == ' ') initials += label[i];
-    }
-    return initials;
-}
-
 // The file's name without its extension.
 std::string baseName(const std::string& path) {
     std::string name = fileName(path);
@@ -153,7 +123,7 @@ void appendAccessibleColors(std::string& html, const ImageReport& report) {
         const std::string hex = hexString(accessible);
         html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
                 "\"></i></span><span class=\"text\"><span class=\"name\">" +
-                swatchLabel(field.name) + "</span><span class=\"value\">" + hex +
+                std::string(field.label) + "</span><span class=\"value\">" + hex +
                 " <span class=\"ratio\">" +
                 ratioWithLevel(pageContrast(accessible, report.colors.backgroundColor)) + "</span>";
         if (hex == hexString(color)) html += " <span class=\"same\">unchanged</span>";
@@ -178,7 +148,7 @@ void appendCard(std::string& html, const ImageReport& report) {
     html += "<article class=\"card\" style=\"";
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         html += "--";
-        html += cssVariable(field);
+        html += field.shortName;
         html += ':';
         html += hexString(report.colors.*field.color);
         html += ';';
@@ -232,7 +202,7 @@ void appendCard(std::string& html, const ImageReport& report) {
         const std::string hex = hexString(report.colors.*field.color);
         html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
                 "\"></i></span><span class=\"text\"><span class=\"name\">" +
-                swatchLabel(field.name) + "</span><span class=\"value\">" + hex;
+                std::string(field.label) + "</span><span class=\"value\">" + hex;
         if (field.color != &AnalyzedImageColors::backgroundColor) {
             html += " <span class=\"ratio\">" + contrast(field.color) + "</span>";
         }

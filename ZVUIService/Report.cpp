@@ -220,27 +220,6 @@ std::string escapeCSSIdentifier(const std::string& identifier) {
     return escaped;
 }
 
-namespace {
-
-// A colour field's custom property: textPrimaryAlternateColor gives
-// "--zv-text-primary-alternate", and with the prefix "accessible-",
-// "--zv-accessible-text-primary-alternate".
-std::string cssPropertyName(std::string_view fieldName, const char* prefix = "") {
-    fieldName.remove_suffix(5); // "Color"
-    std::string property = std::string("--zv-") + prefix;
-    for (const char c : fieldName) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            property += '-';
-            property += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            property += c;
-        }
-    }
-    return property;
-}
-
-} // namespace
-
 std::string reportToCSS(const ImageReport& report, const std::string& className) {
     if (!report.ok()) {
         // The comment must not end early.
@@ -256,14 +235,14 @@ std::string reportToCSS(const ImageReport& report, const std::string& className)
     css += escapeCSSIdentifier(className);
     css += " {\n";
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
-        css += "  " + cssPropertyName(field.name) + ": " + hexString(report.colors.*field.color) +
-               ";\n";
+        css += "  --zv-" + std::string(field.cssName) + ": " +
+               hexString(report.colors.*field.color) + ";\n";
     if (report.minContrast > 0) {
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
             if (!isTextColor(field.color)) continue;
             const TRColor accessible = accessibleTextColor(
                 report.colors.*field.color, report.colors.backgroundColor, report.minContrast);
-            css += "  " + cssPropertyName(field.name, "accessible-") + ": " +
+            css += "  --zv-accessible-" + std::string(field.cssName) + ": " +
                    hexString(accessible) + ";\n";
         }
     }

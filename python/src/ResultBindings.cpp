@@ -30,20 +30,6 @@ py::object toDict(const zvui::ImageReport& report) {
     return py::module_::import("json").attr("loads")(toJson(report));
 }
 
-// "backgroundColor" -> "background_color".
-std::string snakeCase(std::string_view name) {
-    std::string snake;
-    for (const char c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            snake += '_';
-            snake += static_cast<char>(c - 'A' + 'a');
-        } else {
-            snake += c;
-        }
-    }
-    return snake;
-}
-
 // The pickled form of an ImageAnalysis: the file's bytes, the size, the nine colours' components
 // in field order, the margin, the flags, the dominant colours as components and weight, and the
 // contrast the accessible colours reach (0 for none).
@@ -130,7 +116,7 @@ void bindResults(py::module_& module) {
         const auto member = field.color;
         const std::string doc = "The " + std::string(field.name) + " of the record.";
         analysis.def_property_readonly(
-            snakeCase(field.name).c_str(),
+            std::string(field.snakeName).c_str(),
             [member](const ImageAnalysis& self) { return self.report.colors.*member; },
             doc.c_str());
     }
