@@ -105,13 +105,12 @@ std::string ratioWithLevel(double ratio) {
            "\">" + level + "</span>";
 }
 
-// The text colours made to reach the report's minimum contrast, as a second, marked row of
+// The text colours made to reach minContrast, as a second, marked row of
 // swatches with the contrast and level each reaches as a page shows it.
-void appendAccessibleColors(std::string& html, const ImageReport& report) {
+void appendAccessibleColors(std::string& html, const ImageReport& report, double minContrast) {
     char heading[96];
     std::snprintf(heading, sizeof heading,
-                  "<h3>Accessible colours <span>made to reach %g:1</span></h3>\n",
-                  report.minContrast);
+                  "<h3>Accessible colours <span>made to reach %g:1</span></h3>\n", minContrast);
     html += "<section class=\"accessible\">\n";
     html += heading;
     html += "<div class=\"swatches\">\n";
@@ -119,7 +118,7 @@ void appendAccessibleColors(std::string& html, const ImageReport& report) {
         if (!isTextColor(field.color)) continue;
         const TRColor& color = report.colors.*field.color;
         const TRColor accessible =
-            accessibleTextColor(color, report.colors.backgroundColor, report.minContrast);
+            accessibleTextColor(color, report.colors.backgroundColor, minContrast);
         const std::string hex = hexString(accessible);
         html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
                 "\"></i></span><span class=\"text\"><span class=\"name\">" +
@@ -144,7 +143,7 @@ void appendFailedCard(std::string& html, const ImageReport& report) {
     html += "</span></li></ul>\n</div>\n</div>\n</article>\n";
 }
 
-void appendCard(std::string& html, const ImageReport& report) {
+void appendCard(std::string& html, const ImageReport& report, double minContrast) {
     html += "<article class=\"card\" style=\"";
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         html += "--";
@@ -209,7 +208,7 @@ void appendCard(std::string& html, const ImageReport& report) {
         html += "</span></span></div>\n";
     }
     html += "</div>\n";
-    if (report.minContrast > 0) appendAccessibleColors(html, report);
+    if (minContrast > 0) appendAccessibleColors(html, report, minContrast);
     html += "</article>\n";
 }
 
@@ -242,7 +241,8 @@ std::string escapeHTML(std::string_view text) {
     return out;
 }
 
-std::string galleryHTML(const std::vector<ImageReport>& reports, std::string_view version) {
+std::string galleryHTML(const std::vector<ImageReport>& reports, double minContrast,
+                        std::string_view version) {
     size_t failed = 0;
     for (const ImageReport& report : reports)
         failed += report.ok() ? 0 : 1;
@@ -259,7 +259,7 @@ std::string galleryHTML(const std::vector<ImageReport>& reports, std::string_vie
     html += "</p>\n</header>\n<main>\n";
     for (const ImageReport& report : reports) {
         if (report.ok()) {
-            appendCard(html, report);
+            appendCard(html, report, minContrast);
         } else {
             appendFailedCard(html, report);
         }

@@ -2,6 +2,8 @@
 
 #include <ZVUIService/AccessibleColors.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -67,7 +69,9 @@ const char* accessibilityLevel(double contrast) {
     return "fail";
 }
 
-nlohmann::ordered_json reportToJson(const ImageReport& report) {
+namespace {
+
+nlohmann::ordered_json reportToJson(const ImageReport& report, double minContrast) {
     nlohmann::ordered_json object;
     object["file"] = report.file;
     if (!report.ok()) {
@@ -105,21 +109,24 @@ nlohmann::ordered_json reportToJson(const ImageReport& report) {
         palette.push_back(std::move(entry));
     }
     object["dominantColors"] = std::move(palette);
-    if (report.minContrast > 0) {
-        object["minContrast"] = report.minContrast;
+    if (minContrast > 0) {
+        object["minContrast"] = minContrast;
         nlohmann::ordered_json accessible = nlohmann::ordered_json::object();
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
             if (!isTextColor(field.color)) continue;
             accessible[std::string(field.name)] = colorToJson(accessibleTextColor(
-                report.colors.*field.color, report.colors.backgroundColor, report.minContrast));
+                report.colors.*field.color, report.colors.backgroundColor, minContrast));
         }
         object["accessibleColors"] = std::move(accessible);
     }
     return object;
 }
 
-std::string dumpJson(const nlohmann::ordered_json& json, int indent) {
-    return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+} // namespace
+
+std::string reportToJsonText(const ImageReport& report, double minContrast, int indent) {
+    return reportToJson(report, minContrast)
+        .dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string escapeControlCharacters(const std::string& text) {
@@ -220,7 +227,8 @@ std::string escapeCSSIdentifier(const std::string& identifier) {
     return escaped;
 }
 
-std::string reportToCSS(const ImageReport& report, const std::string& className) {
+std::string reportToCSS(const ImageReport& report, const std::string& className,
+                        double minContrast) {
     if (!report.ok()) {
         // The comment must not end early.
         std::string reason = escapeControlCharacters(report.file + ": " + report.error);
@@ -237,11 +245,11 @@ std::string reportToCSS(const ImageReport& report, const std::string& className)
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
         css += "  --zv-" + std::string(field.cssName) + ": " +
                hexString(report.colors.*field.color) + ";\n";
-    if (report.minContrast > 0) {
+    if (minContrast > 0) {
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
             if (!isTextColor(field.color)) continue;
             const TRColor accessible = accessibleTextColor(
-                report.colors.*field.color, report.colors.backgroundColor, report.minContrast);
+                report.colors.*field.color, report.colors.backgroundColor, minContrast);
             css += "  --zv-accessible-" + std::string(field.cssName) + ": " +
                    hexString(accessible) + ";\n";
         }
@@ -294,7 +302,8 @@ std::string dominantColoursText(const ImageReport& report, bool swatches, size_t
 
 } // namespace
 
-std::string reportToText(const ImageReport& report, bool swatches, size_t width) {
+std::string reportToText(const ImageReport& report, double minContrast, bool swatches,
+                         size_t width) {
     std::string text = escapeControlCharacters(report.file);
     if (!report.ok()) return text + ": error: " + report.error + "\n";
     text +=
@@ -314,14 +323,13 @@ std::string reportToText(const ImageReport& report, bool swatches, size_t width)
                       isTextColor(field.color) ? accessibilityLevel(contrast) : "-");
         text += line;
     }
-    if (report.minContrast > 0) {
-        std::snprintf(line, sizeof line, "  accessible at %g:1:\n", report.minContrast);
+    if (minContrast > 0) {
+        std::snprintf(line, sizeof line, "  accessible at %g:1:\n", minContrast);
         text += line;
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
             if (!isTextColor(field.color)) continue;
             const TRColor& color = report.colors.*field.color;
-            const TRColor accessible =
-                accessibleTextColor(color, backgroundColor, report.minContrast);
+            const TRColor accessible = accessibleTextColor(color, backgroundColor, minContrast);
             const std::string ratio = formatContrast(pageContrast(accessible, backgroundColor));
             std::snprintf(line, sizeof line, "    %-32s %-10s %s%s\n",
                           std::string(field.name).c_str(), hexString(accessible).c_str(),

@@ -9,16 +9,14 @@
 namespace zvuinode {
 namespace {
 
-// The source's report with the record's options; Source::analyze turns an exception into the
+// The source's report under the options' analysis; Source::analyze turns an exception into the
 // report's error, so that none leaves a thread of analyzeMany.
 zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& options) {
-    zvui::ImageReport report = source.analyze(options.analysis);
-    report.minContrast = options.minContrast;
-    return report;
+    return source.analyze(options.analysis);
 }
 
-std::string jsonLine(const zvui::ImageReport& report) {
-    return zvui::dumpJson(zvui::reportToJson(report), -1);
+std::string jsonLine(const zvui::ImageReport& report, const RecordOptions& options) {
+    return zvui::reportToJsonText(report, options.minContrast, -1);
 }
 
 } // namespace
@@ -28,7 +26,7 @@ AnalyzeWorker::AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& 
 
 void AnalyzeWorker::Execute() {
     report_ = analyzeSource(source_, options_);
-    if (report_.ok()) json_ = jsonLine(report_);
+    if (report_.ok()) json_ = jsonLine(report_, options_);
 }
 
 void AnalyzeWorker::OnOK() {
@@ -46,7 +44,7 @@ AnalyzeManyWorker::AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources,
 void AnalyzeManyWorker::Execute() {
     runInParallel(sources_.size(), jobs_, [this](size_t index) {
         const zvui::ImageReport report = analyzeSource(sources_[index], options_);
-        json_[index] = jsonLine(report);
+        json_[index] = jsonLine(report, options_);
         if (!report.ok()) codes_[index] = errorCode(report);
     });
 }

@@ -35,8 +35,7 @@ py::object analyze(const py::handle& source, const py::handle& maxPixels, const 
         report = image.analyze(options);
     }
     if (!report.ok()) raiseFailure(report);
-    report.minContrast = ratio;
-    return toPython(std::move(report));
+    return toPython(std::move(report), ratio);
 }
 
 py::list analyzeMany(const py::handle& sources, const py::handle& jobs, const py::handle& maxPixels,
@@ -60,10 +59,8 @@ py::list analyzeMany(const py::handle& sources, const py::handle& jobs, const py
     }
     if (!reports) throw py::error_already_set(); // the signal handler's exception
     py::list results;
-    for (zvui::ImageReport& report : *reports) {
-        if (report.ok()) report.minContrast = ratio;
-        results.append(toPython(std::move(report)));
-    }
+    for (zvui::ImageReport& report : *reports)
+        results.append(toPython(std::move(report), ratio));
     return results;
 }
 

@@ -5,6 +5,7 @@
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,7 @@ std::vector<ImageReport> galleryReports() {
 
 TEST(GalleryTest, EscapesEveryTextThatReachesTheMarkup) {
     EXPECT_EQ(escapeHTML("a<b>&\"c\"'d'"), "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;");
-    const std::string html = galleryHTML(galleryReports(), "1.0<x>");
+    const std::string html = galleryHTML(galleryReports(), 0, "1.0<x>");
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("1.0<x>"), std::string::npos);
@@ -98,7 +99,7 @@ TEST(GalleryTest, EscapesEveryTextThatReachesTheMarkup) {
 // the colours' labels in that order.
 TEST(GalleryTest, CardNamesTheNineColoursInTheRecordsOrder) {
     const ImageReport report = cardReport(1);
-    const std::string html = galleryHTML({report}, "1.0");
+    const std::string html = galleryHTML({report}, 0, "1.0");
     const std::pair<const char*, const char*> expected[] = {
         {"bg", "background"},
         {"p", "primary"},
@@ -138,7 +139,7 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
     const double primary =
         pageContrast(report.colors.textPrimaryColor, report.colors.backgroundColor);
     ASSERT_LT(primary, 3.0);
-    const std::string html = galleryHTML({report}, "1.0");
+    const std::string html = galleryHTML({report}, 0, "1.0");
     EXPECT_NE(html.find("contrast: <span class=\"pair\">primary " + ratioString(primary) +
                         " <span class=\"level fail\">fail</span></span>"),
               std::string::npos);
@@ -150,7 +151,7 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
     // The palette: a segment per dominant colour, as wide as its share.
     ImageReport withPalette = cardReport(2);
     withPalette.dominantColors = {{fromRGB(0x6A1B4D), 3.0}, {fromRGB(0xF4D35E), 1.0}};
-    const std::string page = galleryHTML({withPalette}, "1.0");
+    const std::string page = galleryHTML({withPalette}, 0, "1.0");
     EXPECT_NE(page.find("<div class=\"palette\" title=\"dominant colours\">"
                         "<span style=\"flex-grow:0.750000;background:#6A1B4D\" "
                         "title=\"#6A1B4D 75.0%\"></span>"
@@ -171,8 +172,7 @@ TEST(GalleryTest, EveryContrastIsThatOfTheHexValuesShown) {
     ImageReport report = cardReport(1);
     report.colors.backgroundColor = TRColor(0.6, 0.6, 0.6, 1);
     report.colors.textPrimaryColor = TRColor(0.1, 0.1, 0.1, 1);
-    report.minContrast = 4.5;
-    const std::string html = galleryHTML({report}, "1.0");
+    const std::string html = galleryHTML({report}, 4.5, "1.0");
     EXPECT_NE(html.find("contrast: <span class=\"pair\">primary 6.11:1 "), std::string::npos);
     EXPECT_NE(html.find("#1A1A1A <span class=\"ratio\">6.11:1 <span class=\"level\">AA</span>"
                         "</span> <span class=\"same\">unchanged</span>"),
@@ -184,14 +184,13 @@ TEST(GalleryTest, EveryContrastIsThatOfTheHexValuesShown) {
 // the contrast and level it reaches as a page shows it; without, there is no such row.
 TEST(GalleryTest, AccessibleColoursFollowTheEngineColoursWhenAsked) {
     ImageReport report = cardReport(1);
-    EXPECT_EQ(galleryHTML({report}, "1.0").find("class=\"accessible\""), std::string::npos);
-    report.minContrast = 7;
-    const std::string html = galleryHTML({report}, "1.0");
+    EXPECT_EQ(galleryHTML({report}, 0, "1.0").find("class=\"accessible\""), std::string::npos);
+    const std::string html = galleryHTML({report}, 7, "1.0");
     const size_t row = html.find("<section class=\"accessible\">\n<h3>Accessible colours "
                                  "<span>made to reach 7:1</span></h3>\n<div class=\"swatches\">\n");
     ASSERT_NE(row, std::string::npos);
     EXPECT_GT(row, html.find("<div class=\"swatches\">"));
-    const nlohmann::ordered_json record = reportToJson(report);
+    const auto record = nlohmann::ordered_json::parse(reportToJsonText(report, 7, -1));
     const std::tuple<TRColor AnalyzedImageColors::*, const char*, const char*> textColors[] = {
         {&AnalyzedImageColors::textPrimaryColor, "textPrimaryColor", "primary"},
         {&AnalyzedImageColors::textSecondaryColor, "textSecondaryColor", "secondary"},
@@ -223,7 +222,7 @@ TEST(GalleryTest, AccessibleColoursFollowTheEngineColoursWhenAsked) {
 }
 
 TEST(GalleryTest, PageIsSelfContained) {
-    const std::string html = galleryHTML(galleryReports(), "1.0");
+    const std::string html = galleryHTML(galleryReports(), 0, "1.0");
     // Nothing to fetch (base64 has no ':', so "://" can only be a URL).
     for (const char* external : {"://", "url(", "@import", "<link", "<script"}) {
         EXPECT_EQ(html.find(external), std::string::npos) << external;
@@ -252,7 +251,7 @@ TEST(GalleryTest, RendersEachCardInItsBackgroundColourInChromium) {
     const std::string dir = test::makeTempDir();
     const std::string htmlPath = dir + "/gallery.html";
     const std::string pngPath = dir + "/shot.png";
-    std::ofstream(htmlPath) << galleryHTML(galleryReports(), "test");
+    std::ofstream(htmlPath) << galleryHTML(galleryReports(), 0, "test");
     const std::string error = test::renderScreenshot(chromium, htmlPath, pngPath, 1400, 1800);
     ASSERT_EQ(error, "");
     test::RGBAImage shot;
@@ -349,26 +348,27 @@ TEST(GalleryTest, NoTextOfACardOverlapsAnotherOrIsCutInChromium) {
     for (size_t i = 0; i < std::size(names); ++i) {
         ImageReport report = cardReport(i % std::size(kCards));
         report.file = names[i];
-        report.minContrast = i % 2 == 0 ? 7 : 0;
         reports.push_back(report);
     }
     ImageReport failed;
     failed.file = names[0];
     failed.error = "not a PNG, JPEG, WebP, GIF or AVIF image";
     reports.push_back(failed);
-    std::string html = galleryHTML(reports, "test");
-    html.insert(html.rfind("</body>"), kLayoutProbe);
     const std::string dir = test::makeTempDir();
     const std::string page = dir + "/gallery.html";
-    std::ofstream(page) << html;
-    for (const int width : {360, 390, 1400, 2560}) {
-        SCOPED_TRACE(width);
-        std::string dom;
-        ASSERT_EQ(test::renderDOM(chromium, page, width, 900, dom), "");
-        EXPECT_EQ(bodyAttribute(dom, "data-cards"), std::to_string(reports.size()));
-        EXPECT_EQ(bodyAttribute(dom, "data-overlaps"), "none");
-        EXPECT_EQ(bodyAttribute(dom, "data-outside"), "none");
-        EXPECT_EQ(bodyAttribute(dom, "data-cut"), "none");
+    for (const double minContrast : {7.0, 0.0}) {
+        std::string html = galleryHTML(reports, minContrast, "test");
+        html.insert(html.rfind("</body>"), kLayoutProbe);
+        std::ofstream(page) << html;
+        for (const int width : {360, 390, 1400, 2560}) {
+            SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(minContrast));
+            std::string dom;
+            ASSERT_EQ(test::renderDOM(chromium, page, width, 900, dom), "");
+            EXPECT_EQ(bodyAttribute(dom, "data-cards"), std::to_string(reports.size()));
+            EXPECT_EQ(bodyAttribute(dom, "data-overlaps"), "none");
+            EXPECT_EQ(bodyAttribute(dom, "data-outside"), "none");
+            EXPECT_EQ(bodyAttribute(dom, "data-cut"), "none");
+        }
     }
     std::filesystem::remove_all(dir);
 }
@@ -390,7 +390,7 @@ TEST(GalleryTest, ArtworkIsOutlinedOnAPanelOfItsOwnColourInChromium) {
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
             report.colors.*field.color = fromRGB(rgb);
         report.thumbnail = solidThumbnail(200, 150, rgb);
-        std::string html = galleryHTML({report}, "test");
+        std::string html = galleryHTML({report}, 0, "test");
         html.insert(html.find("</style>"),
                     std::string("header, .panel, .palette, .swatches { visibility: hidden; }\n"
                                 "body, .card { background: ") +

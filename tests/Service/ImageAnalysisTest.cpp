@@ -169,8 +169,8 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
     for (const std::string& file : files) {
         const ImageReport report = analyzeImageFile(file, rowByRow);
         EXPECT_TRUE(report.ok()) << file << ": " << report.error;
-        EXPECT_EQ(dumpJson(reportToJson(report), -1),
-                  dumpJson(reportToJson(analyzeImageFile(file, squareCanvas)), -1))
+        EXPECT_EQ(reportToJsonText(report, 0, -1),
+                  reportToJsonText(analyzeImageFile(file, squareCanvas), 0, -1))
             << file;
     }
     fs::remove_all(mixed.parent_path());

@@ -26,7 +26,7 @@ zvtest::Bytes readFile(const std::string& path) {
 }
 
 void expectSameReport(const ImageReport& actual, const ImageReport& expected) {
-    EXPECT_EQ(dumpJson(reportToJson(actual), -1), dumpJson(reportToJson(expected), -1));
+    EXPECT_EQ(reportToJsonText(actual, 0, -1), reportToJsonText(expected, 0, -1));
     EXPECT_EQ(actual.status, expected.status) << expected.file;
 }
 

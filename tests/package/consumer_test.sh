@@ -88,7 +88,7 @@ CMAKE
 
 int main(int, char** argv) {
     const zvui::ImageReport report = zvui::analyzeImageFile(argv[1], {});
-    std::puts(zvui::dumpJson(zvui::reportToJson(report), -1).c_str());
+    std::puts(zvui::reportToJsonText(report, 0, -1).c_str());
 }
 CPP
   cmake -S "$work/service-consumer" -B "$work/service-consumer/build" \
@@ -100,5 +100,10 @@ CPP
     echo "#include <$header>"
   done > "$work/service-headers.cpp"
   c++ -std=c++20 -fsyntax-only -I"$work/prefix-build/include" "$work/service-headers.cpp"
+  # nor the JSON library the service writes its records with.
+  if grep -rl nlohmann "$work/prefix-build/include/ZVUIService"; then
+    echo "the service's installed headers use nlohmann/json" >&2
+    exit 1
+  fi
 fi
 echo "package consumer builds and runs, static and shared"

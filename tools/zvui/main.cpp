@@ -353,17 +353,19 @@ int main(int argc, char** argv) {
         if (array) output("[\n");
         const size_t failures =
             analyzeAll(items, analyzeOptions, false, [&](size_t index, zvui::ImageReport&& report) {
-                report.minContrast = minContrast;
                 std::string text;
                 if (format == "css") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report, classNames[index]);
+                    text = (index > 0 ? "\n" : "") +
+                           zvui::reportToCSS(report, classNames[index], minContrast);
                 } else if (format == "text") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report, swatches, width);
+                    text = (index > 0 ? "\n" : "") +
+                           zvui::reportToText(report, minContrast, swatches, width);
                 } else if (format == "json") {
-                    text = (index > 0 ? ",\n" : "") + zvui::dumpJson(zvui::reportToJson(report), 2);
+                    text =
+                        (index > 0 ? ",\n" : "") + zvui::reportToJsonText(report, minContrast, 2);
                     if (!array) text += "\n";
                 } else {
-                    text = zvui::dumpJson(zvui::reportToJson(report), -1) + "\n";
+                    text = zvui::reportToJsonText(report, minContrast, -1) + "\n";
                 }
                 output(text);
             });
@@ -391,14 +393,13 @@ int main(int argc, char** argv) {
     const std::vector<zvui::InputItem> items = zvui::discoverInputs(galleryOptions.paths);
     const size_t failures =
         analyzeAll(items, galleryOptions, true, [&](size_t, zvui::ImageReport&& report) {
-            report.minContrast = galleryMinContrast;
             reports.push_back(std::move(report));
         });
     if (stoppedStatus() != 0) {
         std::fprintf(stderr, "zvui: stopped by a signal; the gallery was not written\n");
         return stoppedStatus();
     }
-    const std::string html = zvui::galleryHTML(reports, ZVUI_VERSION);
+    const std::string html = zvui::galleryHTML(reports, galleryMinContrast, ZVUI_VERSION);
     const std::string shownOutput =
         toStandardOutput ? "standard output" : zvui::escapeControlCharacters(output);
     std::string writeError;
