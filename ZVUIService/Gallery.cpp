@@ -1,7 +1,6 @@
 #include <ZVUIService/Gallery.h>
 
 #include <ZVUIService/AccessibleColors.h>
-#include <ZVUIService/Thumbnail.h>
 
 #include <cstdio>
 
@@ -143,7 +142,8 @@ void appendFailedCard(std::string& html, const ImageReport& report) {
     html += "</span></li></ul>\n</div>\n</div>\n</article>\n";
 }
 
-void appendCard(std::string& html, const ImageReport& report, double minContrast) {
+void appendCard(std::string& html, const GalleryItem& item, double minContrast) {
+    const ImageReport& report = item.report;
     html += "<article class=\"card\" style=\"";
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         html += "--";
@@ -153,11 +153,9 @@ void appendCard(std::string& html, const ImageReport& report, double minContrast
         html += ';';
     }
     html += "\">\n<div class=\"hero\">\n<div class=\"art\">";
-    const std::string uri =
-        report.thumbnailURI.empty() ? thumbnailDataURI(report.thumbnail) : report.thumbnailURI;
-    if (!uri.empty()) {
+    if (!item.thumbnailURI.empty()) {
         html += "<img alt=\"" + escapeHTML(baseName(report.file)) +
-                "\" loading=\"lazy\" decoding=\"async\" src=\"" + uri + "\">";
+                "\" loading=\"lazy\" decoding=\"async\" src=\"" + item.thumbnailURI + "\">";
     }
     html += "</div>\n<div class=\"panel\">\n<p class=\"kicker\">";
     html += std::to_string(report.width) + " &#xD7; " + std::to_string(report.height);
@@ -241,27 +239,27 @@ std::string escapeHTML(std::string_view text) {
     return out;
 }
 
-std::string galleryHTML(const std::vector<ImageReport>& reports, double minContrast,
+std::string galleryHTML(const std::vector<GalleryItem>& items, double minContrast,
                         std::string_view version) {
     size_t failed = 0;
-    for (const ImageReport& report : reports)
-        failed += report.ok() ? 0 : 1;
+    for (const GalleryItem& item : items)
+        failed += item.report.ok() ? 0 : 1;
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>zvui gallery</title>\n<style>";
     html += kStyle;
     html += "</style>\n</head>\n<body>\n<header class=\"page\">\n<h1>Artwork colours</h1>\n<p>";
-    html += std::to_string(reports.size()) + (reports.size() == 1 ? " image" : " images");
+    html += std::to_string(items.size()) + (items.size() == 1 ? " image" : " images");
     if (failed > 0) html += ", " + std::to_string(failed) + " not analysed";
     html += " &#xB7; background, text, alternate and shadow colours with contrast against the "
             "background &#xB7; zvui ";
     html += escapeHTML(version);
     html += "</p>\n</header>\n<main>\n";
-    for (const ImageReport& report : reports) {
-        if (report.ok()) {
-            appendCard(html, report, minContrast);
+    for (const GalleryItem& item : items) {
+        if (item.report.ok()) {
+            appendCard(html, item, minContrast);
         } else {
-            appendFailedCard(html, report);
+            appendFailedCard(html, item.report);
         }
     }
     html += "</main>\n</body>\n</html>\n";

@@ -87,7 +87,8 @@ uint64_t defaultMaxPixels() {
     return kZVImageDefaultMaxPixels;
 }
 
-ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options) {
+ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options,
+                             std::string* thumbnailURI) {
     ImageReport report;
     report.file = path;
     // The file is held in memory while it decodes: the pixel limit bounds its size too.
@@ -100,7 +101,7 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     const std::shared_ptr<UIImage> image =
         decodeForReport(file.bytes.data(), file.bytes.size(), options, report);
     file.bytes = {};
-    if (image) analyzeDecodedImage(image, options, report);
+    if (image) analyzeDecodedImage(image, options, report, thumbnailURI);
     return report;
 }
 
@@ -118,7 +119,7 @@ std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
 }
 
 void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,
-                         ImageReport& report) {
+                         ImageReport& report, std::string* thumbnailURI) {
     const CGSize size = image->size();
     report.width = static_cast<uint64_t>(std::llround(size.width * image->scale()));
     report.height = static_cast<uint64_t>(std::llround(size.height * image->scale()));
@@ -141,13 +142,12 @@ void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOp
         return;
     }
 
-    if (options.makeThumbnail) {
+    if (thumbnailURI) {
         const CFHolder<CGImage> upright(ZVImageCreateUpright(
             image->CGImage(), UIImageOrientationToEXIF(image->imageOrientation())));
         if (upright) {
             // Encoded here, on the worker thread, so that only the compressed form is kept.
-            report.thumbnailURI =
-                thumbnailDataURI(makeThumbnail(upright.get(), options.thumbnailSide));
+            *thumbnailURI = thumbnailDataURI(makeThumbnail(upright.get(), options.thumbnailSide));
         }
     }
 }

@@ -13,15 +13,15 @@
 namespace zvui {
 
 ImageReport analyzeImageData(const uint8_t* data, size_t size, const std::string& name,
-                             const AnalysisOptions& options) {
+                             const AnalysisOptions& options, std::string* thumbnailURI) {
     ImageReport report;
     report.file = name;
     if (const auto image = decodeForReport(data, size, options, report))
-        analyzeDecodedImage(image, options, report);
+        analyzeDecodedImage(image, options, report, thumbnailURI);
     return report;
 }
 
-ImageReport analyzeStandardInput(const AnalysisOptions& options) {
+ImageReport analyzeStandardInput(const AnalysisOptions& options, std::string* thumbnailURI) {
     static const std::string name = "-";
     const auto failure = [](ZVImageDecodeStatus status, std::string error) {
         ImageReport report;
@@ -45,7 +45,7 @@ ImageReport analyzeStandardInput(const AnalysisOptions& options) {
     if (std::ferror(stdin))
         return failure(ZVImageDecodeStatus::cannotReadFile,
                        std::string("standard input cannot be read: ") + std::strerror(errno));
-    return analyzeImageData(bytes.data(), bytes.size(), name, options);
+    return analyzeImageData(bytes.data(), bytes.size(), name, options, thumbnailURI);
 }
 
 ImageReport analyzeImagePixels(const uint8_t* pixels, size_t width, size_t height, size_t channels,

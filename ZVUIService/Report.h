@@ -12,14 +12,6 @@
 
 namespace zvui {
 
-// A downscaled copy of an image for the gallery: straight (not premultiplied) RGBA, 8 bits per
-// component, rows of width × 4 bytes, top row first. Empty when none was made.
-struct Thumbnail {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
-
 // What the tool says about one image: the engine's full record and the image's size, or an error.
 struct ImageReport {
     std::string file;  // the path as given or found
@@ -31,8 +23,6 @@ struct ImageReport {
     uint64_t height = 0;
     AnalyzedImageColors colors;                  // the engine's record
     std::vector<ZVDominantColor> dominantColors; // as the engine ranked them, heaviest first
-    Thumbnail thumbnail;                         // only made for the gallery
-    std::string thumbnailURI; // the thumbnail as a data URI, when already encoded
 
     bool ok() const { return error.empty(); }
 };

@@ -14,7 +14,7 @@
 namespace zvui {
 namespace {
 
-ImageReport analyzeOne(const InputItem& item, const AnalyzeFunction& analyze) {
+ImageReport analyzeOne(size_t index, const InputItem& item, const AnalyzeFunction& analyze) {
     if (!item.error.empty()) {
         ImageReport report;
         report.file = item.path;
@@ -23,7 +23,7 @@ ImageReport analyzeOne(const InputItem& item, const AnalyzeFunction& analyze) {
     }
     ImageReport report;
     try {
-        report = analyze(item);
+        report = analyze(index, item);
     } catch (const std::bad_alloc&) {
         report = ImageReport{};
         report.error = kOutOfMemoryReason;
@@ -54,7 +54,7 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
     const size_t threads = std::min<size_t>(std::max(jobs, 1u), total);
     if (threads <= 1) {
         for (size_t i = 0; i < total && !stopped(); ++i) {
-            deliver(i, analyzeOne(items[i], analyze));
+            deliver(i, analyzeOne(i, items[i], analyze));
             if (progress) progress->update(i + 1);
         }
         if (progress) progress->finish();
@@ -90,7 +90,7 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
                 if (next >= end || stopped()) return;
                 index = next++;
             }
-            ImageReport report = analyzeOne(items[index], analyze);
+            ImageReport report = analyzeOne(index, items[index], analyze);
             bool awaited;
             {
                 std::lock_guard lock(mutex);

@@ -9,9 +9,9 @@
 
 namespace zvui {
 
-// Turns one input into its report. Called from several threads at once; it must not throw
-// (exceptions that escape are turned into an error report).
-using AnalyzeFunction = std::function<ImageReport(const InputItem&)>;
+// Turns one input, the index-th, into its report. Called from several threads at once; it must not
+// throw (exceptions that escape are turned into an error report).
+using AnalyzeFunction = std::function<ImageReport(size_t index, const InputItem&)>;
 
 // Receives each report once, on the calling thread, in input order.
 using EmitFunction = std::function<void(size_t index, ImageReport&& report)>;

@@ -3,6 +3,7 @@
 // folder of every kind of file the decoders take.
 #include <ZVUIService/ImageAnalysis.h>
 #include <ZVUIService/Report.h>
+#include <ZVUIService/Thumbnail.h>
 
 #include "support/AVIFWriter.h"
 #include "support/GIFWriter.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -174,6 +176,48 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
             << file;
     }
     fs::remove_all(mixed.parent_path());
+}
+
+} // namespace
+} // namespace zvui
+
+namespace zvui {
+namespace {
+
+// An analysed image gives its thumbnail when asked, drawn at its own size when within
+// thumbnailSide; the record stays as it is without one; a failure, before or after decoding,
+// leaves it empty.
+TEST(ImageAnalysisTest, ThumbnailIsGivenForAnAnalysedImageOnly) {
+    zvtest::PNGFile png;
+    png.width = 3;
+    png.height = 2;
+    png.type = 6; // RGBA
+    Thumbnail expected{3, 2, {}};
+    for (uint8_t i = 0; i < 6; ++i)
+        expected.rgba.insert(expected.rgba.end(), {static_cast<uint8_t>(40 * i), 200, 90, 255});
+    png.raw = expected.rgba;
+    const Bytes bytes = zvtest::writePNG(png);
+    const fs::path file = fs::path(test::makeTempDir()) / "small.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    std::string uri;
+    const ImageReport report = analyzeImageFile(file.string(), {}, &uri);
+    ASSERT_TRUE(report.ok()) << report.error;
+    EXPECT_EQ(uri, thumbnailDataURI(expected));
+    EXPECT_EQ(reportToJsonText(report, 0, -1),
+              reportToJsonText(analyzeImageFile(file.string(), {}), 0, -1));
+
+    AnalysisOptions squareOverTheLimit;
+    squareOverTheLimit.maxPixels = 8; // 3 x 2 decodes, its 3 x 3 square version does not
+    std::string none;
+    const ImageReport refused = analyzeImageFile(file.string(), squareOverTheLimit, &none);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(none, "");
+    EXPECT_FALSE(analyzeImageFile((file.parent_path() / "missing.png").string(), {}, &none).ok());
+    EXPECT_EQ(none, "");
+    fs::remove_all(file.parent_path());
 }
 
 } // namespace
