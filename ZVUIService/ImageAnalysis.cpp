@@ -94,7 +94,7 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
     // The file is held in memory while it decodes: the pixel limit bounds its size too.
     ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
     if (!file) {
-        report.status = file.status;
+        report.status = decodeFailure(file.status);
         report.error = std::move(file.message);
         return report;
     }
@@ -111,7 +111,7 @@ std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
     decodeOptions.maxPixels = options.maxPixels;
     UIImageLoadResult loaded = UIImage::loadData(data, size, decodeOptions);
     if (!loaded || !loaded.image) {
-        report.status = loaded.status;
+        report.status = decodeFailure(loaded.status);
         report.error = loaded.message.empty() ? "cannot be decoded" : loaded.message;
         return nullptr;
     }
@@ -129,15 +129,19 @@ void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOp
     const uint64_t side = std::max(report.width, report.height);
     if (options.maxPixels != 0 && report.width != report.height &&
         (side > UINT32_MAX || side * side > options.maxPixels)) {
-        report.status = ZVImageDecodeStatus::tooLarge;
+        report.status = ReportStatus::tooLarge;
         report.error = "too large: its square version would have " + std::to_string(side) + " x " +
                        std::to_string(side) + " pixels, more than the limit of " +
                        std::to_string(options.maxPixels) + " (--max-pixels)";
         return;
     }
     const CFHolder<CGContext> context(analysisBitmap(image, options.squareCanvas, report.error));
-    if (!context) return;
+    if (!context) {
+        report.status = ReportStatus::failedAfterDecoding;
+        return;
+    }
     if (!AnalyzeImagePlease(context.get(), report.colors, report.dominantColors)) {
+        report.status = ReportStatus::failedAfterDecoding;
         report.error = "the analysis engine declined it";
         return;
     }

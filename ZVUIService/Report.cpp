@@ -26,6 +26,41 @@ nlohmann::ordered_json colorToJson(const TRColor& color) {
 
 } // namespace
 
+ReportStatus decodeFailure(ZVImageDecodeStatus status) {
+    switch (status) {
+    case ZVImageDecodeStatus::cannotReadFile:
+        return ReportStatus::cannotReadFile;
+    case ZVImageDecodeStatus::unknownFormat:
+        return ReportStatus::unknownFormat;
+    case ZVImageDecodeStatus::corrupt:
+        return ReportStatus::corrupt;
+    case ZVImageDecodeStatus::tooLarge:
+        return ReportStatus::tooLarge;
+    case ZVImageDecodeStatus::ok:
+        break;
+    }
+    return ReportStatus::unexpectedError; // a refusal without a reason
+}
+
+ZVImageDecodeStatus decoderStatus(ReportStatus status) {
+    switch (status) {
+    case ReportStatus::cannotReadFile:
+        return ZVImageDecodeStatus::cannotReadFile;
+    case ReportStatus::unknownFormat:
+        return ZVImageDecodeStatus::unknownFormat;
+    case ReportStatus::corrupt:
+        return ZVImageDecodeStatus::corrupt;
+    case ReportStatus::tooLarge:
+        return ZVImageDecodeStatus::tooLarge;
+    case ReportStatus::analysed:
+    case ReportStatus::failedAfterDecoding:
+    case ReportStatus::outOfMemory:
+    case ReportStatus::unexpectedError:
+        break;
+    }
+    return ZVImageDecodeStatus::ok;
+}
+
 std::string formatContrast(double ratio) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f:1", ratio);

@@ -12,19 +12,39 @@
 
 namespace zvui {
 
+// How the analysis of one image ended.
+enum class ReportStatus {
+    analysed,
+    // The decoder's refusals (ZVImageDecodeStatus), and the front ends' of a source they cannot
+    // read or that is too large; tooLarge also for a square version over the pixel limit.
+    cannotReadFile,
+    unknownFormat,
+    corrupt,
+    tooLarge,
+    // Decoded (or given as pixels), but the image, its square version, the analysis bitmap or the
+    // engine failed.
+    failedAfterDecoding,
+    outOfMemory,     // memory ran out (the error kOutOfMemoryReason)
+    unexpectedError, // any other exception, its message the error
+};
+
+// The status of a report whose decoder refused the image with `status` (not ok).
+ReportStatus decodeFailure(ZVImageDecodeStatus status);
+
+// The decoder's refusal a status stands for; ok for every other status.
+ZVImageDecodeStatus decoderStatus(ReportStatus status);
+
 // What the tool says about one image: the engine's full record and the image's size, or an error.
 struct ImageReport {
     std::string file;  // the path as given or found
-    std::string error; // empty when the image was analysed
-    // Why the decoder refused it (reading, format, corrupt data, size); ok when it was analysed
-    // or failed after decoding.
-    ZVImageDecodeStatus status = ZVImageDecodeStatus::ok;
+    std::string error; // empty exactly when the image was analysed
+    ReportStatus status = ReportStatus::analysed;
     uint64_t width = 0; // pixels, as displayed (orientation applied)
     uint64_t height = 0;
     AnalyzedImageColors colors;                  // the engine's record
     std::vector<ZVDominantColor> dominantColors; // as the engine ranked them, heaviest first
 
-    bool ok() const { return error.empty(); }
+    bool ok() const { return status == ReportStatus::analysed; }
 };
 
 // "#RRGGBB", or "#RRGGBBAA" when alpha is below 1; each component clamped to 0..1, then scaled

@@ -18,6 +18,7 @@ ImageReport analyzeOne(size_t index, const InputItem& item, const AnalyzeFunctio
     if (!item.error.empty()) {
         ImageReport report;
         report.file = item.path;
+        report.status = ReportStatus::cannotReadFile;
         report.error = item.error;
         return report;
     }
@@ -26,12 +27,15 @@ ImageReport analyzeOne(size_t index, const InputItem& item, const AnalyzeFunctio
         report = analyze(index, item);
     } catch (const std::bad_alloc&) {
         report = ImageReport{};
+        report.status = ReportStatus::outOfMemory;
         report.error = kOutOfMemoryReason;
     } catch (const std::exception& e) {
         report = ImageReport{};
+        report.status = ReportStatus::unexpectedError;
         report.error = e.what();
     } catch (...) {
         report = ImageReport{};
+        report.status = ReportStatus::unexpectedError;
         report.error = "unexpected failure";
     }
     report.file = item.path;

@@ -21,8 +21,10 @@ ImageReport analyzeSource(const SourceView& source, const AnalysisOptions& optio
         return analyzeImagePixels(source.bytes, source.width, source.height, source.channels,
                                   source.name, options);
     } catch (const std::bad_alloc&) {
+        report.status = ReportStatus::outOfMemory;
         report.error = kOutOfMemoryReason;
     } catch (const std::exception& e) {
+        report.status = ReportStatus::unexpectedError;
         report.error = e.what();
     }
     report.file = source.name;

@@ -88,7 +88,7 @@ py::list findImages(const py::handle& paths) {
         AnalysisFailure failure;
         failure.report.file = std::move(item.path);
         failure.report.error = std::move(item.error);
-        failure.report.status = ZVImageDecodeStatus::cannotReadFile;
+        failure.report.status = zvui::ReportStatus::cannotReadFile;
         found.append(py::cast(std::move(failure)));
     }
     return found;

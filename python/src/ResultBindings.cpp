@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include <ZVUIService/AccessibleColors.h>
+#include <ZVUIService/Source.h>
 
 #include <pybind11/stl.h>
 
@@ -87,6 +88,29 @@ ImageAnalysis analysisFromState(const py::tuple& state) {
     }
     analysis.minContrast = state[7].cast<double>();
     return analysis;
+}
+
+// The pickled form of an AnalysisFailure: the file's bytes, the error, and the decoder's refusal
+// as a ZVImageDecodeStatus number, 0 for a failure after decoding and for memory running out
+// (told apart by the error): the form it always had, so that earlier pickles load.
+py::tuple failureState(const AnalysisFailure& self) {
+    return py::make_tuple(py::bytes(self.report.file), self.report.error,
+                          static_cast<int>(zvui::decoderStatus(self.report.status)));
+}
+
+AnalysisFailure failureFromState(const py::tuple& state) {
+    AnalysisFailure failure;
+    zvui::ImageReport& report = failure.report;
+    report.file = state[0].cast<std::string>();
+    report.error = state[1].cast<std::string>();
+    const auto decoder = static_cast<ZVImageDecodeStatus>(state[2].cast<int>());
+    if (decoder != ZVImageDecodeStatus::ok)
+        report.status = zvui::decodeFailure(decoder);
+    else if (report.error == zvui::kOutOfMemoryReason)
+        report.status = zvui::ReportStatus::outOfMemory;
+    else
+        report.status = zvui::ReportStatus::failedAfterDecoding;
+    return failure;
 }
 
 constexpr const char* kToJsonDoc =
@@ -256,18 +280,7 @@ void bindResults(py::module_& module) {
                  return py::str("<AnalysisFailure {!r}: {}>")
                      .format(fileName(self.report), self.report.error);
              })
-        .def(py::pickle(
-            [](const AnalysisFailure& self) {
-                return py::make_tuple(py::bytes(self.report.file), self.report.error,
-                                      static_cast<int>(self.report.status));
-            },
-            [](const py::tuple& state) {
-                AnalysisFailure failure;
-                failure.report.file = state[0].cast<std::string>();
-                failure.report.error = state[1].cast<std::string>();
-                failure.report.status = static_cast<ZVImageDecodeStatus>(state[2].cast<int>());
-                return failure;
-            }));
+        .def(py::pickle(&failureState, &failureFromState));
 }
 
 py::object toPython(zvui::ImageReport&& report, double minContrast) {

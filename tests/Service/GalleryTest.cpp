@@ -83,6 +83,7 @@ std::vector<GalleryItem> galleryItems() {
         items.push_back(cardItem(i));
     GalleryItem failed;
     failed.report.file = "<script>alert('x')</script> & \"friends\".png";
+    failed.report.status = ReportStatus::unknownFormat;
     failed.report.error = "not a PNG, JPEG or WebP image <b>";
     items.push_back(failed);
     return items;
@@ -361,6 +362,7 @@ TEST(GalleryTest, NoTextOfACardOverlapsAnotherOrIsCutInChromium) {
     }
     GalleryItem failed;
     failed.report.file = names[0];
+    failed.report.status = ReportStatus::unknownFormat;
     failed.report.error = "not a PNG, JPEG, WebP, GIF or AVIF image";
     items.push_back(failed);
     const std::string dir = test::makeTempDir();

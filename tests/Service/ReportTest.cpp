@@ -89,6 +89,7 @@ TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
 TEST(ReportTest, FailureIsFileAndErrorOnly) {
     ImageReport report;
     report.file = "bad \"file\".jpg";
+    report.status = ReportStatus::cannotReadFile;
     report.error = "truncated JPEG data";
     EXPECT_EQ(reportToJsonText(report, 0, -1),
               R"({"file":"bad \"file\".jpg","error":"truncated JPEG data"})");
@@ -122,6 +123,7 @@ namespace {
 TEST(ReportTest, FileNamesThatAreNotUTF8StillGiveValidJson) {
     ImageReport report;
     report.file = "caf\xE9.png";
+    report.status = ReportStatus::cannotReadFile;
     report.error = "No such file or directory";
     const std::string text = reportToJsonText(report, 0, -1);
     EXPECT_EQ(text, "{\"file\":\"caf\xEF\xBF\xBD.png\",\"error\":\"No such file or directory\"}");
@@ -145,6 +147,7 @@ TEST(ReportTest, ControlCharactersAreEscapedForTheTerminal) {
         EXPECT_EQ(escapeControlCharacters(c.text), c.escaped) << c.text;
     ImageReport report;
     report.file = "a\nb.png";
+    report.status = ReportStatus::cannotReadFile;
     report.error = "not an image";
     EXPECT_EQ(reportToText(report, 0).rfind("a\\nb.png", 0), 0u) << reportToText(report, 0);
 }
@@ -202,6 +205,7 @@ TEST(ReportTest, CSSRulesHoldTheColoursUnderAnEscapedClass) {
 
     ImageReport failed;
     failed.file = "x*/y.png";
+    failed.status = ReportStatus::unknownFormat;
     failed.error = "not an image */";
     EXPECT_EQ(reportToCSS(failed, "zv-y.png", 0), "/* x* /y.png: not an image * / */\n");
 }
