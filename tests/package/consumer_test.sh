@@ -99,11 +99,12 @@ CPP
   for header in $(cd "$work/prefix-build/include" && find ZVUIService -name '*.h'); do
     echo "#include <$header>"
   done > "$work/service-headers.cpp"
-  c++ -std=c++20 -fsyntax-only -I"$work/prefix-build/include" "$work/service-headers.cpp"
-  # nor the JSON library the service writes its records with.
-  if grep -rl nlohmann "$work/prefix-build/include/ZVUIService"; then
-    echo "the service's installed headers use nlohmann/json" >&2
-    exit 1
-  fi
+  # nor the JSON library the service writes its records with: a stand-in for it that refuses to
+  # compile comes first on the include path.
+  mkdir -p "$work/no-json/nlohmann"
+  echo '#error "nlohmann/json is not needed by the installed headers"' \
+    > "$work/no-json/nlohmann/json.hpp"
+  c++ -std=c++20 -fsyntax-only -I"$work/no-json" -I"$work/prefix-build/include" \
+    "$work/service-headers.cpp"
 fi
 echo "package consumer builds and runs, static and shared"
