@@ -1,9 +1,7 @@
 #include <ZVUIService/Gallery.h>
 
 #include <ZVUIService/AccessibleColors.h>
-#include <ZVUIService/Thumbnail.h>
 
-#include <cctype>
 #include <cstdio>
 
 namespace zvui {
@@ -91,35 +89,6 @@ main { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, 
 }
 )CSS";
 
-// A colour's label on its swatch: the words of its name between "text" and "Color", in lower
-// case ("primary alternate shadow" for textPrimaryAlternateShadowColor, "background").
-std::string swatchLabel(std::string_view name) {
-    if (name.starts_with("text")) name.remove_prefix(4);
-    if (name.ends_with("Color")) name.remove_suffix(5);
-    std::string label;
-    for (const char c : name) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            if (!label.empty()) label += ' ';
-            label += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            label += c;
-        }
-    }
-    return label;
-}
-
-// The CSS variable the style sheet reads a colour from: "bg" for the background, else the
-// initials of its label ("pas" for primary alternate shadow).
-std::string cssVariable(const AnalyzedImageColorField& field) {
-    if (field.color == &AnalyzedImageColors::backgroundColor) return "bg";
-    const std::string label = swatchLabel(field.name);
-    std::string initials;
-    for (size_t i = 0; i < label.size(); ++i) {
-        if (i == 0 || label[i - 1] == ' ') initials += label[i];
-    }
-    return initials;
-}
-
 // The file's name without its extension.
 std::string baseName(const std::string& path) {
     std::string name = fileName(path);
@@ -135,13 +104,12 @@ std::string ratioWithLevel(double ratio) {
            "\">" + level + "</span>";
 }
 
-// The text colours made to reach the report's minimum contrast, as a second, marked row of
+// The text colours made to reach minContrast, as a second, marked row of
 // swatches with the contrast and level each reaches as a page shows it.
-void appendAccessibleColors(std::string& html, const ImageReport& report) {
+void appendAccessibleColors(std::string& html, const ImageReport& report, double minContrast) {
     char heading[96];
     std::snprintf(heading, sizeof heading,
-                  "<h3>Accessible colours <span>made to reach %g:1</span></h3>\n",
-                  report.minContrast);
+                  "<h3>Accessible colours <span>made to reach %g:1</span></h3>\n", minContrast);
     html += "<section class=\"accessible\">\n";
     html += heading;
     html += "<div class=\"swatches\">\n";
@@ -149,11 +117,11 @@ void appendAccessibleColors(std::string& html, const ImageReport& report) {
         if (!isTextColor(field.color)) continue;
         const TRColor& color = report.colors.*field.color;
         const TRColor accessible =
-            accessibleTextColor(color, report.colors.backgroundColor, report.minContrast);
+            accessibleTextColor(color, report.colors.backgroundColor, minContrast);
         const std::string hex = hexString(accessible);
         html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
                 "\"></i></span><span class=\"text\"><span class=\"name\">" +
-                swatchLabel(field.name) + "</span><span class=\"value\">" + hex +
+                std::string(field.label) + "</span><span class=\"value\">" + hex +
                 " <span class=\"ratio\">" +
                 ratioWithLevel(pageContrast(accessible, report.colors.backgroundColor)) + "</span>";
         if (hex == hexString(color)) html += " <span class=\"same\">unchanged</span>";
@@ -174,21 +142,20 @@ void appendFailedCard(std::string& html, const ImageReport& report) {
     html += "</span></li></ul>\n</div>\n</div>\n</article>\n";
 }
 
-void appendCard(std::string& html, const ImageReport& report) {
+void appendCard(std::string& html, const GalleryItem& item, double minContrast) {
+    const ImageReport& report = item.report;
     html += "<article class=\"card\" style=\"";
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         html += "--";
-        html += cssVariable(field);
+        html += field.shortName;
         html += ':';
         html += hexString(report.colors.*field.color);
         html += ';';
     }
     html += "\">\n<div class=\"hero\">\n<div class=\"art\">";
-    const std::string uri =
-        report.thumbnailURI.empty() ? thumbnailDataURI(report.thumbnail) : report.thumbnailURI;
-    if (!uri.empty()) {
+    if (!item.thumbnailURI.empty()) {
         html += "<img alt=\"" + escapeHTML(baseName(report.file)) +
-                "\" loading=\"lazy\" decoding=\"async\" src=\"" + uri + "\">";
+                "\" loading=\"lazy\" decoding=\"async\" src=\"" + item.thumbnailURI + "\">";
     }
     html += "</div>\n<div class=\"panel\">\n<p class=\"kicker\">";
     html += std::to_string(report.width) + " &#xD7; " + std::to_string(report.height);
@@ -232,14 +199,14 @@ void appendCard(std::string& html, const ImageReport& report) {
         const std::string hex = hexString(report.colors.*field.color);
         html += "<div class=\"swatch\"><span class=\"chip\"><i style=\"background:" + hex +
                 "\"></i></span><span class=\"text\"><span class=\"name\">" +
-                swatchLabel(field.name) + "</span><span class=\"value\">" + hex;
+                std::string(field.label) + "</span><span class=\"value\">" + hex;
         if (field.color != &AnalyzedImageColors::backgroundColor) {
             html += " <span class=\"ratio\">" + contrast(field.color) + "</span>";
         }
         html += "</span></span></div>\n";
     }
     html += "</div>\n";
-    if (report.minContrast > 0) appendAccessibleColors(html, report);
+    if (minContrast > 0) appendAccessibleColors(html, report, minContrast);
     html += "</article>\n";
 }
 
@@ -272,26 +239,27 @@ std::string escapeHTML(std::string_view text) {
     return out;
 }
 
-std::string galleryHTML(const std::vector<ImageReport>& reports, std::string_view version) {
+std::string galleryHTML(const std::vector<GalleryItem>& items, double minContrast,
+                        std::string_view version) {
     size_t failed = 0;
-    for (const ImageReport& report : reports)
-        failed += report.ok() ? 0 : 1;
+    for (const GalleryItem& item : items)
+        failed += item.report.ok() ? 0 : 1;
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>zvui gallery</title>\n<style>";
     html += kStyle;
     html += "</style>\n</head>\n<body>\n<header class=\"page\">\n<h1>Artwork colours</h1>\n<p>";
-    html += std::to_string(reports.size()) + (reports.size() == 1 ? " image" : " images");
+    html += std::to_string(items.size()) + (items.size() == 1 ? " image" : " images");
     if (failed > 0) html += ", " + std::to_string(failed) + " not analysed";
     html += " &#xB7; background, text, alternate and shadow colours with contrast against the "
             "background &#xB7; zvui ";
     html += escapeHTML(version);
     html += "</p>\n</header>\n<main>\n";
-    for (const ImageReport& report : reports) {
-        if (report.ok()) {
-            appendCard(html, report);
+    for (const GalleryItem& item : items) {
+        if (item.report.ok()) {
+            appendCard(html, item, minContrast);
         } else {
-            appendFailedCard(html, report);
+            appendFailedCard(html, item.report);
         }
     }
     html += "</main>\n</body>\n</html>\n";

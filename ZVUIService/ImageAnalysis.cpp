@@ -77,7 +77,7 @@ CGContextRef analysisBitmap(const std::shared_ptr<UIImage>& image, bool squareCa
 // not read, the reading's reason without the path.
 std::shared_ptr<UIImage> takeLoadedImage(UIImageLoadResult loaded, ImageReport& report) {
     if (loaded && loaded.image) return std::move(loaded.image);
-    report.status = loaded.status;
+    report.status = decodeFailure(loaded.status);
     if (!loaded.readMessage.empty())
         report.error = std::move(loaded.readMessage);
     else
@@ -91,14 +91,15 @@ uint64_t defaultMaxPixels() {
     return kZVImageDefaultMaxPixels;
 }
 
-ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options) {
+ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options,
+                             std::string* thumbnailURI) {
     ImageReport report;
     report.file = path;
     ZVImageDecodeOptions decodeOptions;
     decodeOptions.maxPixels = options.maxPixels;
     if (const auto image =
             takeLoadedImage(UIImage::loadContentsOfFile(path, decodeOptions), report))
-        analyzeDecodedImage(image, options, report);
+        analyzeDecodedImage(image, options, report, thumbnailURI);
     return report;
 }
 
@@ -110,7 +111,7 @@ std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
 }
 
 void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,
-                         ImageReport& report) {
+                         ImageReport& report, std::string* thumbnailURI) {
     const CGSize size = image->size();
     report.width = static_cast<uint64_t>(std::llround(size.width * image->scale()));
     report.height = static_cast<uint64_t>(std::llround(size.height * image->scale()));
@@ -120,26 +121,29 @@ void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOp
     const uint64_t side = std::max(report.width, report.height);
     if (options.maxPixels != 0 && report.width != report.height &&
         (side > UINT32_MAX || side * side > options.maxPixels)) {
-        report.status = ZVImageDecodeStatus::tooLarge;
+        report.status = ReportStatus::tooLarge;
         report.error = "too large: its square version would have " + std::to_string(side) + " x " +
                        std::to_string(side) + " pixels, more than the limit of " +
                        std::to_string(options.maxPixels) + " (--max-pixels)";
         return;
     }
     const CFHolder<CGContext> context(analysisBitmap(image, options.squareCanvas, report.error));
-    if (!context) return;
+    if (!context) {
+        report.status = ReportStatus::failedAfterDecoding;
+        return;
+    }
     if (!AnalyzeImagePlease(context.get(), report.colors, report.dominantColors)) {
+        report.status = ReportStatus::failedAfterDecoding;
         report.error = "the analysis engine declined it";
         return;
     }
 
-    if (options.makeThumbnail) {
+    if (thumbnailURI) {
         const CFHolder<CGImage> upright(ZVImageCreateUpright(
             image->CGImage(), UIImageOrientationToEXIF(image->imageOrientation())));
         if (upright) {
             // Encoded here, on the worker thread, so that only the compressed form is kept.
-            report.thumbnailURI =
-                thumbnailDataURI(makeThumbnail(upright.get(), options.thumbnailSide));
+            *thumbnailURI = thumbnailDataURI(makeThumbnail(upright.get(), options.thumbnailSide));
         }
     }
 }

@@ -15,8 +15,7 @@ uint64_t defaultMaxPixels();
 
 struct AnalysisOptions {
     uint64_t maxPixels = defaultMaxPixels(); // the decoder's pixel limit; 0 lifts it
-    bool makeThumbnail = false;              // also make a thumbnail for the gallery
-    uint32_t thumbnailSide = 320;            // the thumbnail's longer side, in pixels
+    uint32_t thumbnailSide = 320;            // the longer side of a thumbnail asked for, in pixels
     // Make the square version as an image (zv_squareImage) and draw it, rather than draw it a
     // canvas row at a time (createContextForSquareVersionOfImage): the same bytes, for tests.
     bool squareCanvas = false;
@@ -26,9 +25,12 @@ struct AnalysisOptions {
 // (UIImage::loadContentsOfFile: a regular file only, its size bounded by the pixel limit), draw its
 // square version into the analysis bitmap
 // (ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage) and run AnalyzeImagePlease. The
-// report holds the engine's full record and the displayed size, or the reason it failed. Safe to
-// call from several threads at once.
-ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options);
+// report holds the engine's full record and the displayed size, or the reason it failed. With a
+// `thumbnailURI`, an analysed image's thumbnail (thumbnailSide, upright) is set there as a data
+// URI (thumbnailDataURI) for the gallery; it is left empty for a failure. Safe to call from
+// several threads at once.
+ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& options,
+                             std::string* thumbnailURI = nullptr);
 
 // Decodes the bytes of an encoded file under the options' pixel limit; null, with the decoder's
 // status and reason in `report`, when they give no image.
@@ -36,8 +38,9 @@ std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
                                          const AnalysisOptions& options, ImageReport& report);
 
 // The steps of analyzeImageFile after decoding, into `report` (whose file is set): the size, the
-// square version's pixel limit, the analysis bitmap, the engine and the thumbnail.
+// square version's pixel limit, the analysis bitmap, the engine, and the thumbnail when
+// `thumbnailURI` is given.
 void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOptions& options,
-                         ImageReport& report);
+                         ImageReport& report, std::string* thumbnailURI = nullptr);
 
 } // namespace zvui

@@ -13,17 +13,17 @@
 namespace zvui {
 
 ImageReport analyzeImageData(const uint8_t* data, size_t size, const std::string& name,
-                             const AnalysisOptions& options) {
+                             const AnalysisOptions& options, std::string* thumbnailURI) {
     ImageReport report;
     report.file = name;
     if (const auto image = decodeForReport(data, size, options, report))
-        analyzeDecodedImage(image, options, report);
+        analyzeDecodedImage(image, options, report, thumbnailURI);
     return report;
 }
 
-ImageReport analyzeStandardInput(const AnalysisOptions& options) {
+ImageReport analyzeStandardInput(const AnalysisOptions& options, std::string* thumbnailURI) {
     static const std::string name = "-";
-    const auto failure = [](ZVImageDecodeStatus status, std::string error) {
+    const auto failure = [](ReportStatus status, std::string error) {
         ImageReport report;
         report.file = name;
         report.status = status;
@@ -37,15 +37,15 @@ ImageReport analyzeStandardInput(const AnalysisOptions& options) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (bytes.size() > maxBytes)
-            return failure(ZVImageDecodeStatus::tooLarge, "standard input of more than " +
-                                                              std::to_string(maxBytes) +
-                                                              " bytes is over the limit");
+            return failure(ReportStatus::tooLarge, "standard input of more than " +
+                                                       std::to_string(maxBytes) +
+                                                       " bytes is over the limit");
         if (got < sizeof chunk) break;
     }
     if (std::ferror(stdin))
-        return failure(ZVImageDecodeStatus::cannotReadFile,
+        return failure(ReportStatus::cannotReadFile,
                        std::string("standard input cannot be read: ") + std::strerror(errno));
-    return analyzeImageData(bytes.data(), bytes.size(), name, options);
+    return analyzeImageData(bytes.data(), bytes.size(), name, options, thumbnailURI);
 }
 
 ImageReport analyzeImagePixels(const uint8_t* pixels, size_t width, size_t height, size_t channels,
@@ -53,7 +53,7 @@ ImageReport analyzeImagePixels(const uint8_t* pixels, size_t width, size_t heigh
     ImageReport report;
     report.file = name;
     if (options.maxPixels != 0 && height != 0 && width > options.maxPixels / height) {
-        report.status = ZVImageDecodeStatus::tooLarge;
+        report.status = ReportStatus::tooLarge;
         report.error = "image of " + std::to_string(width) + " x " + std::to_string(height) +
                        " pixels is over the limit of " + std::to_string(options.maxPixels) +
                        " pixels";
@@ -74,6 +74,7 @@ ImageReport analyzeImagePixels(const uint8_t* pixels, size_t width, size_t heigh
     const std::shared_ptr<UIImage> image =
         UIImage::imageWithCGImage(cgImage.get(), 1.0, UIImageOrientationUp);
     if (!image) {
+        report.status = ReportStatus::failedAfterDecoding;
         report.error = "the pixels cannot be made into an image";
         return report;
     }

@@ -2,6 +2,8 @@
 
 #include <ZVUIService/AccessibleColors.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +25,41 @@ nlohmann::ordered_json colorToJson(const TRColor& color) {
 }
 
 } // namespace
+
+ReportStatus decodeFailure(ZVImageDecodeStatus status) {
+    switch (status) {
+    case ZVImageDecodeStatus::cannotReadFile:
+        return ReportStatus::cannotReadFile;
+    case ZVImageDecodeStatus::unknownFormat:
+        return ReportStatus::unknownFormat;
+    case ZVImageDecodeStatus::corrupt:
+        return ReportStatus::corrupt;
+    case ZVImageDecodeStatus::tooLarge:
+        return ReportStatus::tooLarge;
+    case ZVImageDecodeStatus::ok:
+        break;
+    }
+    return ReportStatus::unexpectedError; // a refusal without a reason
+}
+
+ZVImageDecodeStatus decoderStatus(ReportStatus status) {
+    switch (status) {
+    case ReportStatus::cannotReadFile:
+        return ZVImageDecodeStatus::cannotReadFile;
+    case ReportStatus::unknownFormat:
+        return ZVImageDecodeStatus::unknownFormat;
+    case ReportStatus::corrupt:
+        return ZVImageDecodeStatus::corrupt;
+    case ReportStatus::tooLarge:
+        return ZVImageDecodeStatus::tooLarge;
+    case ReportStatus::analysed:
+    case ReportStatus::failedAfterDecoding:
+    case ReportStatus::outOfMemory:
+    case ReportStatus::unexpectedError:
+        break;
+    }
+    return ZVImageDecodeStatus::ok;
+}
 
 std::string formatContrast(double ratio) {
     char buffer[32];
@@ -67,7 +104,9 @@ const char* accessibilityLevel(double contrast) {
     return "fail";
 }
 
-nlohmann::ordered_json reportToJson(const ImageReport& report) {
+namespace {
+
+nlohmann::ordered_json reportToJson(const ImageReport& report, double minContrast) {
     nlohmann::ordered_json object;
     object["file"] = report.file;
     if (!report.ok()) {
@@ -105,21 +144,24 @@ nlohmann::ordered_json reportToJson(const ImageReport& report) {
         palette.push_back(std::move(entry));
     }
     object["dominantColors"] = std::move(palette);
-    if (report.minContrast > 0) {
-        object["minContrast"] = report.minContrast;
+    if (minContrast > 0) {
+        object["minContrast"] = minContrast;
         nlohmann::ordered_json accessible = nlohmann::ordered_json::object();
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
             if (!isTextColor(field.color)) continue;
             accessible[std::string(field.name)] = colorToJson(accessibleTextColor(
-                report.colors.*field.color, report.colors.backgroundColor, report.minContrast));
+                report.colors.*field.color, report.colors.backgroundColor, minContrast));
         }
         object["accessibleColors"] = std::move(accessible);
     }
     return object;
 }
 
-std::string dumpJson(const nlohmann::ordered_json& json, int indent) {
-    return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+} // namespace
+
+std::string reportToJsonText(const ImageReport& report, double minContrast, int indent) {
+    return reportToJson(report, minContrast)
+        .dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string escapeControlCharacters(const std::string& text) {
@@ -220,28 +262,8 @@ std::string escapeCSSIdentifier(const std::string& identifier) {
     return escaped;
 }
 
-namespace {
-
-// A colour field's custom property: textPrimaryAlternateColor gives
-// "--zv-text-primary-alternate", and with the prefix "accessible-",
-// "--zv-accessible-text-primary-alternate".
-std::string cssPropertyName(std::string_view fieldName, const char* prefix = "") {
-    fieldName.remove_suffix(5); // "Color"
-    std::string property = std::string("--zv-") + prefix;
-    for (const char c : fieldName) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            property += '-';
-            property += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            property += c;
-        }
-    }
-    return property;
-}
-
-} // namespace
-
-std::string reportToCSS(const ImageReport& report, const std::string& className) {
+std::string reportToCSS(const ImageReport& report, const std::string& className,
+                        double minContrast) {
     if (!report.ok()) {
         // The comment must not end early.
         std::string reason = escapeControlCharacters(report.file + ": " + report.error);
@@ -256,14 +278,14 @@ std::string reportToCSS(const ImageReport& report, const std::string& className)
     css += escapeCSSIdentifier(className);
     css += " {\n";
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
-        css += "  " + cssPropertyName(field.name) + ": " + hexString(report.colors.*field.color) +
-               ";\n";
-    if (report.minContrast > 0) {
+        css += "  --zv-" + std::string(field.cssName) + ": " +
+               hexString(report.colors.*field.color) + ";\n";
+    if (minContrast > 0) {
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
             if (!isTextColor(field.color)) continue;
             const TRColor accessible = accessibleTextColor(
-                report.colors.*field.color, report.colors.backgroundColor, report.minContrast);
-            css += "  " + cssPropertyName(field.name, "accessible-") + ": " +
+                report.colors.*field.color, report.colors.backgroundColor, minContrast);
+            css += "  --zv-accessible-" + std::string(field.cssName) + ": " +
                    hexString(accessible) + ";\n";
         }
     }
@@ -315,7 +337,8 @@ std::string dominantColoursText(const ImageReport& report, bool swatches, size_t
 
 } // namespace
 
-std::string reportToText(const ImageReport& report, bool swatches, size_t width) {
+std::string reportToText(const ImageReport& report, double minContrast, bool swatches,
+                         size_t width) {
     std::string text = escapeControlCharacters(report.file);
     if (!report.ok()) return text + ": error: " + report.error + "\n";
     text +=
@@ -335,14 +358,13 @@ std::string reportToText(const ImageReport& report, bool swatches, size_t width)
                       isTextColor(field.color) ? accessibilityLevel(contrast) : "-");
         text += line;
     }
-    if (report.minContrast > 0) {
-        std::snprintf(line, sizeof line, "  accessible at %g:1:\n", report.minContrast);
+    if (minContrast > 0) {
+        std::snprintf(line, sizeof line, "  accessible at %g:1:\n", minContrast);
         text += line;
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
             if (!isTextColor(field.color)) continue;
             const TRColor& color = report.colors.*field.color;
-            const TRColor accessible =
-                accessibleTextColor(color, backgroundColor, report.minContrast);
+            const TRColor accessible = accessibleTextColor(color, backgroundColor, minContrast);
             const std::string ratio = formatContrast(pageContrast(accessible, backgroundColor));
             std::snprintf(line, sizeof line, "    %-32s %-10s %s%s\n",
                           std::string(field.name).c_str(), hexString(accessible).c_str(),

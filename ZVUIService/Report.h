@@ -5,8 +5,6 @@
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 #include <ZVUIUtil/Utility/TRColor.h>
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,31 +12,39 @@
 
 namespace zvui {
 
-// A downscaled copy of an image for the gallery: straight (not premultiplied) RGBA, 8 bits per
-// component, rows of width × 4 bytes, top row first. Empty when none was made.
-struct Thumbnail {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgba;
+// How the analysis of one image ended.
+enum class ReportStatus {
+    analysed,
+    // The decoder's refusals (ZVImageDecodeStatus), and the front ends' of a source they cannot
+    // read or that is too large; tooLarge also for a square version over the pixel limit.
+    cannotReadFile,
+    unknownFormat,
+    corrupt,
+    tooLarge,
+    // Decoded (or given as pixels), but the image, its square version, the analysis bitmap or the
+    // engine failed.
+    failedAfterDecoding,
+    outOfMemory,     // memory ran out (the error kOutOfMemoryReason)
+    unexpectedError, // any other exception, its message the error
 };
+
+// The status of a report whose decoder refused the image with `status` (not ok).
+ReportStatus decodeFailure(ZVImageDecodeStatus status);
+
+// The decoder's refusal a status stands for; ok for every other status.
+ZVImageDecodeStatus decoderStatus(ReportStatus status);
 
 // What the tool says about one image: the engine's full record and the image's size, or an error.
 struct ImageReport {
     std::string file;  // the path as given or found
-    std::string error; // empty when the image was analysed
-    // Why the decoder refused it (reading, format, corrupt data, size); ok when it was analysed
-    // or failed after decoding.
-    ZVImageDecodeStatus status = ZVImageDecodeStatus::ok;
+    std::string error; // empty exactly when the image was analysed
+    ReportStatus status = ReportStatus::analysed;
     uint64_t width = 0; // pixels, as displayed (orientation applied)
     uint64_t height = 0;
     AnalyzedImageColors colors;                  // the engine's record
     std::vector<ZVDominantColor> dominantColors; // as the engine ranked them, heaviest first
-    Thumbnail thumbnail;                         // only made for the gallery
-    std::string thumbnailURI; // the thumbnail as a data URI, when already encoded
-    // The contrast the accessible colours reach (accessibleTextColor); 0 for none.
-    double minContrast = 0;
 
-    bool ok() const { return error.empty(); }
+    bool ok() const { return status == ReportStatus::analysed; }
 };
 
 // "#RRGGBB", or "#RRGGBBAA" when alpha is below 1; each component clamped to 0..1, then scaled
@@ -66,15 +72,16 @@ bool isTextColor(TRColor AnalyzedImageColors::*color);
 // 7:1, "AA" from 4.5:1, "AA large" (large text only) from 3:1, else "fail".
 const char* accessibilityLevel(double contrast);
 
-// The JSON object of one report: {"file", "error"} for a failure, else file, width, height,
-// colors, the flags, borderMarginPercentage, contrastWithBackground and accessibilityLevels (the
-// level of each text colour's contrast), dominantColors (each colour with its share); with a
-// minContrast, that and accessibleColors, each
-// text colour made to reach it. Doubles round-trip.
-nlohmann::ordered_json reportToJson(const ImageReport& report);
+// The formats below take `minContrast`, the contrast the accessible colours reach
+// (accessibleTextColor); 0 gives none.
 
-// The JSON text; indent -1 gives one line. Invalid UTF-8 (in file names) becomes U+FFFD.
-std::string dumpJson(const nlohmann::ordered_json& json, int indent);
+// The JSON text of one report, indented by `indent` spaces (-1 gives one line): {"file", "error"}
+// for a failure, else file, width, height, colors, the flags, borderMarginPercentage,
+// contrastWithBackground and accessibilityLevels (the level of each text colour's contrast),
+// dominantColors (each colour with its share); with a minContrast, that and accessibleColors,
+// each text colour made to reach it. Doubles round-trip; invalid UTF-8 (in file names) becomes
+// U+FFFD.
+std::string reportToJsonText(const ImageReport& report, double minContrast, int indent);
 
 // The last component of a path, trailing slashes ignored ("art/cover.png" gives "cover.png").
 std::string fileName(const std::string& path);
@@ -96,7 +103,8 @@ std::string escapeCSSIdentifier(const std::string& identifier);
 // value; with a minContrast, then one for each accessible text colour (--zv-accessible-text-
 // primary, ..., --zv-accessible-text-secondary-alternate). A failure gives a comment with the
 // reason.
-std::string reportToCSS(const ImageReport& report, const std::string& className);
+std::string reportToCSS(const ImageReport& report, const std::string& className,
+                        double minContrast);
 
 // `text` with its control characters (below 0x20, and 0x7F) written as escapes (\n, \r, \t,
 // else \xHH), so that a file name can neither break a line nor drive the terminal.
@@ -107,7 +115,8 @@ std::string escapeControlCharacters(const std::string& text);
 // printed, as a page shows them (pageContrast), the accessible colours' too. The dominant colours
 // are wrapped to lines of at most `width` columns. With `swatches`, each hex value follows a
 // swatch of its colour (two spaces on a 24-bit ANSI background, alpha not shown).
-std::string reportToText(const ImageReport& report, bool swatches = false, size_t width = 80);
+std::string reportToText(const ImageReport& report, double minContrast, bool swatches = false,
+                         size_t width = 80);
 
 enum class ColorMode { automatic, always, never };
 

@@ -134,12 +134,15 @@ ImageReport analyzeOne(const std::string& name, const std::function<ImageReport(
         report = analyze();
     } catch (const std::bad_alloc&) {
         report = ImageReport{};
+        report.status = ReportStatus::outOfMemory;
         report.error = kOutOfMemoryReason;
     } catch (const std::exception& e) {
         report = ImageReport{};
+        report.status = ReportStatus::unexpectedError;
         report.error = e.what();
     } catch (...) {
         report = ImageReport{};
+        report.status = ReportStatus::unexpectedError;
         report.error = "unexpected failure";
     }
     report.file = name;
@@ -207,8 +210,9 @@ size_t runInOrder(const std::vector<InputItem>& items, unsigned jobs,
         items.size(), jobs, [&](size_t index) -> const std::string& { return items[index].path; },
         [&](size_t index) {
             const InputItem& item = items[index];
-            if (item.error.empty()) return analyze(item);
+            if (item.error.empty()) return analyze(index, item);
             ImageReport report;
+            report.status = ReportStatus::cannotReadFile;
             report.error = item.error;
             return report;
         },

@@ -62,8 +62,8 @@ size_t runInOrder(size_t count, unsigned jobs, const NameFunction& name,
                   const AnalyzeFunction& analyze, const EmitFunction& emit,
                   RunProgress* progress = nullptr, const StopFunction& stop = {});
 
-// Turns one discovered input into its report, as AnalyzeFunction does an item.
-using InputAnalyzeFunction = std::function<ImageReport(const InputItem& item)>;
+// Turns discovered input `index` into its report, as AnalyzeFunction does an item.
+using InputAnalyzeFunction = std::function<ImageReport(size_t index, const InputItem& item)>;
 
 // runInOrder over discovered inputs, each named by its path. Inputs that already carry an error
 // are reported without calling `analyze`.

@@ -1,12 +1,18 @@
 #pragma once
 
-#include <ZVUIService/Report.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zvui {
+
+// A downscaled copy of an image for the gallery: straight (not premultiplied) RGBA, 8 bits per
+// component, rows of width × 4 bytes, top row first. Empty when none was made.
+struct Thumbnail {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
 
 // Encodes a thumbnail as an 8-bit RGBA PNG. Empty on failure or for an empty thumbnail.
 std::vector<uint8_t> encodePNG(const Thumbnail& thumbnail);

@@ -42,23 +42,38 @@ struct ZVUIUTIL_EXPORT AnalyzedImageColors {
     TRColor GetDimmedTextColorForColor(TRColor color);
 };
 
-// One colour of the record: the member's own name, which printed and serialised records use, and
-// the member.
+// One colour of the record: the member's own name, which printed and serialised records use, the
+// member, and the forms of the name the other formats use.
 struct AnalyzedImageColorField {
-    std::string_view name;
+    std::string_view name; // "textPrimaryAlternateShadowColor"
     TRColor AnalyzedImageColors::*color;
+    std::string_view label;     // "primary alternate shadow": its words after "text"
+    std::string_view cssName;   // "text-primary-alternate-shadow": custom properties
+    std::string_view snakeName; // "text_primary_alternate_shadow_color": Python
+    std::string_view shortName; // "pas": the label's initials ("bg" for the background)
 };
 
 // The nine colours in the record's field order, the background first: the one list to walk a
 // record's colours by (`record.*field.color`).
 inline constexpr std::array<AnalyzedImageColorField, 9> kAnalyzedImageColorFields = {{
-    {"backgroundColor", &AnalyzedImageColors::backgroundColor},
-    {"textPrimaryColor", &AnalyzedImageColors::textPrimaryColor},
-    {"textSecondaryColor", &AnalyzedImageColors::textSecondaryColor},
-    {"textPrimaryAlternateColor", &AnalyzedImageColors::textPrimaryAlternateColor},
-    {"textSecondaryAlternateColor", &AnalyzedImageColors::textSecondaryAlternateColor},
-    {"textPrimaryShadowColor", &AnalyzedImageColors::textPrimaryShadowColor},
-    {"textSecondaryShadowColor", &AnalyzedImageColors::textSecondaryShadowColor},
-    {"textPrimaryAlternateShadowColor", &AnalyzedImageColors::textPrimaryAlternateShadowColor},
-    {"textSecondaryAlternateShadowColor", &AnalyzedImageColors::textSecondaryAlternateShadowColor},
+    {"backgroundColor", &AnalyzedImageColors::backgroundColor, "background", "background",
+     "background_color", "bg"},
+    {"textPrimaryColor", &AnalyzedImageColors::textPrimaryColor, "primary", "text-primary",
+     "text_primary_color", "p"},
+    {"textSecondaryColor", &AnalyzedImageColors::textSecondaryColor, "secondary", "text-secondary",
+     "text_secondary_color", "s"},
+    {"textPrimaryAlternateColor", &AnalyzedImageColors::textPrimaryAlternateColor,
+     "primary alternate", "text-primary-alternate", "text_primary_alternate_color", "pa"},
+    {"textSecondaryAlternateColor", &AnalyzedImageColors::textSecondaryAlternateColor,
+     "secondary alternate", "text-secondary-alternate", "text_secondary_alternate_color", "sa"},
+    {"textPrimaryShadowColor", &AnalyzedImageColors::textPrimaryShadowColor, "primary shadow",
+     "text-primary-shadow", "text_primary_shadow_color", "ps"},
+    {"textSecondaryShadowColor", &AnalyzedImageColors::textSecondaryShadowColor, "secondary shadow",
+     "text-secondary-shadow", "text_secondary_shadow_color", "ss"},
+    {"textPrimaryAlternateShadowColor", &AnalyzedImageColors::textPrimaryAlternateShadowColor,
+     "primary alternate shadow", "text-primary-alternate-shadow",
+     "text_primary_alternate_shadow_color", "pas"},
+    {"textSecondaryAlternateShadowColor", &AnalyzedImageColors::textSecondaryAlternateShadowColor,
+     "secondary alternate shadow", "text-secondary-alternate-shadow",
+     "text_secondary_alternate_shadow_color", "sas"},
 }};

@@ -11,13 +11,11 @@ namespace {
 
 // The source's report with the record's options.
 zvui::ImageReport analyzeSource(const Source& source, const RecordOptions& options) {
-    zvui::ImageReport report = source.analyze(options.analysis);
-    report.minContrast = options.minContrast;
-    return report;
+    return source.analyze(options.analysis);
 }
 
-std::string jsonLine(const zvui::ImageReport& report) {
-    return zvui::dumpJson(zvui::reportToJson(report), -1);
+std::string jsonLine(const zvui::ImageReport& report, const RecordOptions& options) {
+    return zvui::reportToJsonText(report, options.minContrast, -1);
 }
 
 } // namespace
@@ -27,7 +25,7 @@ AnalyzeWorker::AnalyzeWorker(Napi::Env env, Source source, const RecordOptions& 
 
 void AnalyzeWorker::Execute() {
     report_ = zvui::analyzeOne(source_.name(), [this] { return analyzeSource(source_, options_); });
-    if (report_.ok()) json_ = jsonLine(report_);
+    if (report_.ok()) json_ = jsonLine(report_, options_);
 }
 
 void AnalyzeWorker::OnOK() {
@@ -48,7 +46,7 @@ void AnalyzeManyWorker::Execute() {
         [this](size_t index) -> const std::string& { return sources_[index].name(); },
         [this](size_t index) { return analyzeSource(sources_[index], options_); },
         [this](size_t index, zvui::ImageReport&& report) {
-            json_[index] = jsonLine(report);
+            json_[index] = jsonLine(report, options_);
             if (!report.ok()) codes_[index] = errorCode(report);
         });
 }

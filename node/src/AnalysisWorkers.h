@@ -12,7 +12,7 @@
 namespace zvuinode {
 
 // What the workers do beside the analysis: the contrast the record's accessible colours reach
-// (ImageReport::minContrast; 0 for none).
+// (0 for none).
 struct RecordOptions {
     zvui::AnalysisOptions analysis;
     double minContrast = 0;

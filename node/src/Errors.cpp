@@ -6,19 +6,22 @@ namespace zvuinode {
 
 const char* errorCode(const zvui::ImageReport& report) {
     switch (report.status) {
-    case ZVImageDecodeStatus::cannotReadFile:
+    case zvui::ReportStatus::cannotReadFile:
         return "ERR_ZVUI_CANNOT_READ";
-    case ZVImageDecodeStatus::unknownFormat:
+    case zvui::ReportStatus::unknownFormat:
         return "ERR_ZVUI_UNKNOWN_FORMAT";
-    case ZVImageDecodeStatus::corrupt:
+    case zvui::ReportStatus::corrupt:
         return "ERR_ZVUI_CORRUPT";
-    case ZVImageDecodeStatus::tooLarge:
+    case zvui::ReportStatus::tooLarge:
         return "ERR_ZVUI_TOO_LARGE";
-    case ZVImageDecodeStatus::ok:
+    case zvui::ReportStatus::outOfMemory:
+        return "ERR_ZVUI_OUT_OF_MEMORY";
+    case zvui::ReportStatus::analysed:
+    case zvui::ReportStatus::failedAfterDecoding:
+    case zvui::ReportStatus::unexpectedError:
         break;
     }
-    return report.error == zvui::kOutOfMemoryReason ? "ERR_ZVUI_OUT_OF_MEMORY"
-                                                    : "ERR_ZVUI_ANALYSIS_FAILED";
+    return "ERR_ZVUI_ANALYSIS_FAILED";
 }
 
 Napi::Error failureError(Napi::Env env, const zvui::ImageReport& report) {

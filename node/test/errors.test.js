@@ -27,6 +27,9 @@ function badFiles() {
     [write('cut.jpg', fs.readFileSync(jpeg).subarray(0, 4000)), {}, 'ERR_ZVUI_CORRUPT', null],
     [jpeg, { maxPixels: 1000 }, 'ERR_ZVUI_TOO_LARGE', null], // the decoder's limit
     [jpeg, { maxPixels: 500000 }, 'ERR_ZVUI_TOO_LARGE', null], // the square version's
+    // Decoded, but its square version is too large for an image context: a failure after decoding.
+    [write('strip.png', pngBytes({ data: new Uint8Array(20000 * 3).fill(200), width: 20000,
+      height: 1, channels: 3 })), { maxPixels: 0 }, 'ERR_ZVUI_ANALYSIS_FAILED', null],
   ];
 }
 

@@ -34,8 +34,7 @@ py::object analyze(const py::handle& source, const py::handle& maxPixels, const 
         report = zvui::analyzeOne(image.name(), [&] { return image.analyze(options); });
     }
     if (!report.ok()) raiseFailure(report);
-    report.minContrast = ratio;
-    return toPython(std::move(report));
+    return toPython(std::move(report), ratio);
 }
 
 py::list analyzeMany(const py::handle& sources, const py::handle& jobs, const py::handle& maxPixels,
@@ -68,10 +67,8 @@ py::list analyzeMany(const py::handle& sources, const py::handle& jobs, const py
     }
     if (interrupted) throw py::error_already_set(); // the signal handler's exception
     py::list results;
-    for (zvui::ImageReport& report : reports) {
-        if (report.ok()) report.minContrast = ratio;
-        results.append(toPython(std::move(report)));
-    }
+    for (zvui::ImageReport& report : reports)
+        results.append(toPython(std::move(report), ratio));
     return results;
 }
 
@@ -99,7 +96,7 @@ py::list findImages(const py::handle& paths) {
         AnalysisFailure failure;
         failure.report.file = std::move(item.path);
         failure.report.error = std::move(item.error);
-        failure.report.status = ZVImageDecodeStatus::cannotReadFile;
+        failure.report.status = zvui::ReportStatus::cannotReadFile;
         found.append(py::cast(std::move(failure)));
     }
     return found;

@@ -12,7 +12,7 @@ namespace {
 struct ErrorClass {
     const char* name;
     const char* doc;
-    ZVImageDecodeStatus status;
+    zvui::ReportStatus status;
 };
 
 // The base class first; the others derive from it.
@@ -22,28 +22,24 @@ constexpr std::array<ErrorClass, 5> kErrorClasses = {{
      "and arrays) and `reason` says what is wrong; str() gives \"FILE: REASON\". Subclasses "
      "tell the decoder's refusals apart; the base class itself is raised for failures after "
      "decoding.",
-     ZVImageDecodeStatus::ok},
+     zvui::ReportStatus::failedAfterDecoding},
     {"CannotReadError",
      "The file could not be opened or read: missing, unreadable, or not a regular file.",
-     ZVImageDecodeStatus::cannotReadFile},
+     zvui::ReportStatus::cannotReadFile},
     {"UnknownFormatError", "The data is empty, or not PNG, JPEG, WebP, GIF or AVIF.",
-     ZVImageDecodeStatus::unknownFormat},
+     zvui::ReportStatus::unknownFormat},
     {"CorruptImageError",
      "The data is truncated or damaged, or uses a feature the decoder refuses.",
-     ZVImageDecodeStatus::corrupt},
+     zvui::ReportStatus::corrupt},
     {"ImageTooLargeError",
      "The image has more pixels than max_pixels allows (its square version included), or "
      "more than memory can address.",
-     ZVImageDecodeStatus::tooLarge},
+     zvui::ReportStatus::tooLarge},
 }};
 
 // The classes, made once by bindErrors and kept for the life of the process.
 std::array<PyObject*, kErrorClasses.size()> errorClasses{};
 PyObject* outOfMemoryClass = nullptr;
-
-bool ranOutOfMemory(const zvui::ImageReport& report) {
-    return report.status == ZVImageDecodeStatus::ok && report.error == zvui::kOutOfMemoryReason;
-}
 
 } // namespace
 
@@ -67,7 +63,8 @@ void bindErrors(py::module_& module) {
 }
 
 py::object exceptionFor(const zvui::ImageReport& report) {
-    PyObject* type = ranOutOfMemory(report) ? outOfMemoryClass : errorClasses[0];
+    PyObject* type =
+        report.status == zvui::ReportStatus::outOfMemory ? outOfMemoryClass : errorClasses[0];
     for (size_t i = 1; i < kErrorClasses.size(); ++i) {
         if (kErrorClasses[i].status == report.status) type = errorClasses[i];
     }

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include <ZVUIService/AccessibleColors.h>
+#include <ZVUIService/Source.h>
 
 #include <pybind11/stl.h>
 
@@ -13,35 +14,23 @@ namespace py = pybind11;
 namespace zvuipy {
 namespace {
 
-// The Python type of successful reports; AnalysisFailure holds the failed ones.
+// The Python type of successful reports, with the contrast their accessible colours reach (0 for
+// none); AnalysisFailure holds the failed ones.
 struct ImageAnalysis {
     zvui::ImageReport report;
+    double minContrast = 0;
 };
 
 py::str fileName(const zvui::ImageReport& report) {
     return py::module_::import("os").attr("fsdecode")(py::bytes(report.file));
 }
 
-std::string toJson(const zvui::ImageReport& report) {
-    return zvui::dumpJson(zvui::reportToJson(report), -1);
+std::string toJson(const zvui::ImageReport& report, double minContrast) {
+    return zvui::reportToJsonText(report, minContrast, -1);
 }
 
-py::object toDict(const zvui::ImageReport& report) {
-    return py::module_::import("json").attr("loads")(toJson(report));
-}
-
-// "backgroundColor" -> "background_color".
-std::string snakeCase(std::string_view name) {
-    std::string snake;
-    for (const char c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            snake += '_';
-            snake += static_cast<char>(c - 'A' + 'a');
-        } else {
-            snake += c;
-        }
-    }
-    return snake;
+py::object toDict(const zvui::ImageReport& report, double minContrast) {
+    return py::module_::import("json").attr("loads")(toJson(report, minContrast));
 }
 
 // The pickled form of an ImageAnalysis: the file's bytes, the size, the nine colours' components
@@ -64,7 +53,7 @@ py::tuple analysisState(const ImageAnalysis& self) {
                           c.borderMarginPercentage,
                           py::make_tuple(c.isValid, c.isBackgroundLight, c.isTextPrimaryLight,
                                          c.isTextSecondaryLight, c.hasBorderMargin),
-                          dominant, report.minContrast);
+                          dominant, self.minContrast);
 }
 
 ImageAnalysis analysisFromState(const py::tuple& state) {
@@ -97,8 +86,31 @@ ImageAnalysis analysisFromState(const py::tuple& state) {
             {TRColor(std::get<0>(d), std::get<1>(d), std::get<2>(d), std::get<3>(d)),
              std::get<4>(d)});
     }
-    report.minContrast = state[7].cast<double>();
+    analysis.minContrast = state[7].cast<double>();
     return analysis;
+}
+
+// The pickled form of an AnalysisFailure: the file's bytes, the error, and the decoder's refusal
+// as a ZVImageDecodeStatus number, 0 for a failure after decoding and for memory running out
+// (told apart by the error): the form it always had, so that earlier pickles load.
+py::tuple failureState(const AnalysisFailure& self) {
+    return py::make_tuple(py::bytes(self.report.file), self.report.error,
+                          static_cast<int>(zvui::decoderStatus(self.report.status)));
+}
+
+AnalysisFailure failureFromState(const py::tuple& state) {
+    AnalysisFailure failure;
+    zvui::ImageReport& report = failure.report;
+    report.file = state[0].cast<std::string>();
+    report.error = state[1].cast<std::string>();
+    const auto decoder = static_cast<ZVImageDecodeStatus>(state[2].cast<int>());
+    if (decoder != ZVImageDecodeStatus::ok)
+        report.status = zvui::decodeFailure(decoder);
+    else if (report.error == zvui::kOutOfMemoryReason)
+        report.status = zvui::ReportStatus::outOfMemory;
+    else
+        report.status = zvui::ReportStatus::failedAfterDecoding;
+    return failure;
 }
 
 constexpr const char* kToJsonDoc =
@@ -130,7 +142,7 @@ void bindResults(py::module_& module) {
         const auto member = field.color;
         const std::string doc = "The " + std::string(field.name) + " of the record.";
         analysis.def_property_readonly(
-            snakeCase(field.name).c_str(),
+            std::string(field.snakeName).c_str(),
             [member](const ImageAnalysis& self) { return self.report.colors.*member; },
             doc.c_str());
     }
@@ -207,20 +219,20 @@ void bindResults(py::module_& module) {
         .def_property_readonly(
             "min_contrast",
             [](const ImageAnalysis& self) -> py::object {
-                if (self.report.minContrast <= 0) return py::none();
-                return py::float_(self.report.minContrast);
+                if (self.minContrast <= 0) return py::none();
+                return py::float_(self.minContrast);
             },
             "The min_contrast the image was analysed with, or None.")
         .def_property_readonly(
             "accessible_colors",
             [](const ImageAnalysis& self) -> py::object {
-                if (self.report.minContrast <= 0) return py::none();
+                if (self.minContrast <= 0) return py::none();
                 py::dict colors;
                 for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
                     if (!zvui::isTextColor(field.color)) continue;
                     colors[py::str(std::string(field.name))] = zvui::accessibleTextColor(
                         self.report.colors.*field.color, self.report.colors.backgroundColor,
-                        self.report.minContrast);
+                        self.minContrast);
                 }
                 return colors;
             },
@@ -228,9 +240,13 @@ void bindResults(py::module_& module) {
             "background as a page shows them (the colour itself when it does; else its HSV value "
             "moved the least; else white or black), by its name in the JSON object; else None.")
         .def(
-            "to_json", [](const ImageAnalysis& self) { return toJson(self.report); }, kToJsonDoc)
+            "to_json",
+            [](const ImageAnalysis& self) { return toJson(self.report, self.minContrast); },
+            kToJsonDoc)
         .def(
-            "to_dict", [](const ImageAnalysis& self) { return toDict(self.report); }, kToDictDoc)
+            "to_dict",
+            [](const ImageAnalysis& self) { return toDict(self.report, self.minContrast); },
+            kToDictDoc)
         .def("__repr__",
              [](const ImageAnalysis& self) {
                  return py::str("<ImageAnalysis {!r} {}x{} background {}>")
@@ -254,30 +270,21 @@ void bindResults(py::module_& module) {
             "exception", [](const AnalysisFailure& self) { return exceptionFor(self.report); },
             "The exception analyze() raises for this image (an AnalysisError subclass).")
         .def(
-            "to_json", [](const AnalysisFailure& self) { return toJson(self.report); }, kToJsonDoc)
+            "to_json", [](const AnalysisFailure& self) { return toJson(self.report, 0); },
+            kToJsonDoc)
         .def(
-            "to_dict", [](const AnalysisFailure& self) { return toDict(self.report); }, kToDictDoc)
+            "to_dict", [](const AnalysisFailure& self) { return toDict(self.report, 0); },
+            kToDictDoc)
         .def("__repr__",
              [](const AnalysisFailure& self) {
                  return py::str("<AnalysisFailure {!r}: {}>")
                      .format(fileName(self.report), self.report.error);
              })
-        .def(py::pickle(
-            [](const AnalysisFailure& self) {
-                return py::make_tuple(py::bytes(self.report.file), self.report.error,
-                                      static_cast<int>(self.report.status));
-            },
-            [](const py::tuple& state) {
-                AnalysisFailure failure;
-                failure.report.file = state[0].cast<std::string>();
-                failure.report.error = state[1].cast<std::string>();
-                failure.report.status = static_cast<ZVImageDecodeStatus>(state[2].cast<int>());
-                return failure;
-            }));
+        .def(py::pickle(&failureState, &failureFromState));
 }
 
-py::object toPython(zvui::ImageReport&& report) {
-    if (report.ok()) return py::cast(ImageAnalysis{std::move(report)});
+py::object toPython(zvui::ImageReport&& report, double minContrast) {
+    if (report.ok()) return py::cast(ImageAnalysis{std::move(report), minContrast});
     return py::cast(AnalysisFailure{std::move(report)});
 }
 

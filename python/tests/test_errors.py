@@ -1,8 +1,11 @@
 """Each bad input raises the exception of its kind, naming the file and the tool's reason."""
 
 import json
+import os
 import pathlib
+import pickle
 
+import numpy as np
 import pytest
 
 import pngfiles
@@ -18,6 +21,8 @@ def bad_files(folder, samples):
     (folder / "empty.jpg").write_bytes(b"")
     (folder / "cut.png").write_bytes(png[: len(png) // 2])
     (folder / "cut.jpg").write_bytes(jpeg.read_bytes()[:4000])
+    # Decoded, but its square version is too large for an image context.
+    (folder / "strip.png").write_bytes(pngfiles.png_bytes(np.full((1, 20000, 3), 200, np.uint8)))
     return [
         (folder / "missing.png", {}, zvuiutil.CannotReadError),
         (folder / "text.png", {}, zvuiutil.UnknownFormatError),
@@ -26,7 +31,18 @@ def bad_files(folder, samples):
         (folder / "cut.jpg", {}, zvuiutil.CorruptImageError),
         (jpeg, {"max_pixels": 1000}, zvuiutil.ImageTooLargeError),  # the decoder's limit
         (jpeg, {"max_pixels": 500_000}, zvuiutil.ImageTooLargeError),  # the square version's
+        (folder / "strip.png", {"max_pixels": 0}, zvuiutil.AnalysisError),  # after decoding
     ]
+
+
+# The number an AnalysisFailure's pickle gives each class by.
+DECODER_NUMBERS = {
+    zvuiutil.AnalysisError: 0,
+    zvuiutil.CannotReadError: 1,
+    zvuiutil.UnknownFormatError: 2,
+    zvuiutil.CorruptImageError: 3,
+    zvuiutil.ImageTooLargeError: 4,
+}
 
 
 def test_bad_files_raise_their_class_with_the_tools_reason(tmp_path, samples, zvui_lines):
@@ -42,6 +58,9 @@ def test_bad_files_raise_their_class_with_the_tools_reason(tmp_path, samples, zv
         (failure,) = zvuiutil.analyze_many([path], **options)
         assert (failure.ok, failure.error, failure.to_json()) == (False, reason, line)
         assert type(failure.exception()) is error
+        # Pickled as ever: the file, the reason and the decoder's refusal (0 for none).
+        assert failure.__getstate__() == (os.fsencode(path), reason, DECODER_NUMBERS[error])
+        assert type(pickle.loads(pickle.dumps(failure)).exception()) is error
 
 
 def test_a_folder_is_not_a_file(tmp_path):

@@ -1,10 +1,12 @@
 #include <ZVUIService/Gallery.h>
 
 #include <ZVUIService/AccessibleColors.h>
+#include <ZVUIService/Thumbnail.h>
 
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -67,24 +69,29 @@ ImageReport cardReport(size_t i) {
           &colors.textPrimaryAlternateShadowColor, &colors.textSecondaryAlternateShadowColor}) {
         *s = shadow;
     }
-    report.thumbnail = solidThumbnail(200, 150, card.artwork);
     return report;
 }
 
-std::vector<ImageReport> galleryReports() {
-    std::vector<ImageReport> reports;
+// cardReport(i) with its artwork, 200 x 150 pixels, as the thumbnail.
+GalleryItem cardItem(size_t i) {
+    return {cardReport(i), thumbnailDataURI(solidThumbnail(200, 150, kCards[i].artwork))};
+}
+
+std::vector<GalleryItem> galleryItems() {
+    std::vector<GalleryItem> items;
     for (size_t i = 0; i < std::size(kCards); ++i)
-        reports.push_back(cardReport(i));
-    ImageReport failed;
-    failed.file = "<script>alert('x')</script> & \"friends\".png";
-    failed.error = "not a PNG, JPEG or WebP image <b>";
-    reports.push_back(failed);
-    return reports;
+        items.push_back(cardItem(i));
+    GalleryItem failed;
+    failed.report.file = "<script>alert('x')</script> & \"friends\".png";
+    failed.report.status = ReportStatus::unknownFormat;
+    failed.report.error = "not a PNG, JPEG or WebP image <b>";
+    items.push_back(failed);
+    return items;
 }
 
 TEST(GalleryTest, EscapesEveryTextThatReachesTheMarkup) {
     EXPECT_EQ(escapeHTML("a<b>&\"c\"'d'"), "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;");
-    const std::string html = galleryHTML(galleryReports(), "1.0<x>");
+    const std::string html = galleryHTML(galleryItems(), 0, "1.0<x>");
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("1.0<x>"), std::string::npos);
@@ -97,8 +104,9 @@ TEST(GalleryTest, EscapesEveryTextThatReachesTheMarkup) {
 // The card's style sets one CSS variable a colour, in the record's order, and the swatches carry
 // the colours' labels in that order.
 TEST(GalleryTest, CardNamesTheNineColoursInTheRecordsOrder) {
-    const ImageReport report = cardReport(1);
-    const std::string html = galleryHTML({report}, "1.0");
+    const GalleryItem item = cardItem(1);
+    const ImageReport& report = item.report;
+    const std::string html = galleryHTML({item}, 0, "1.0");
     const std::pair<const char*, const char*> expected[] = {
         {"bg", "background"},
         {"p", "primary"},
@@ -131,14 +139,15 @@ std::string ratioString(double ratio) {
 }
 
 TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
-    ImageReport report = cardReport(1);
+    GalleryItem item = cardItem(1);
+    ImageReport& report = item.report;
     // A primary text colour close to the background fails.
     report.colors.textPrimaryColor =
         report.colors.backgroundColor.CreateBlendedColorWithFraction(0.1, fromRGB(0x101010));
     const double primary =
         pageContrast(report.colors.textPrimaryColor, report.colors.backgroundColor);
     ASSERT_LT(primary, 3.0);
-    const std::string html = galleryHTML({report}, "1.0");
+    const std::string html = galleryHTML({item}, 0, "1.0");
     EXPECT_NE(html.find("contrast: <span class=\"pair\">primary " + ratioString(primary) +
                         " <span class=\"level fail\">fail</span></span>"),
               std::string::npos);
@@ -148,9 +157,9 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
                         accessibilityLevel(secondary) + "</span>"),
               std::string::npos);
     // The palette: a segment per dominant colour, as wide as its share.
-    ImageReport withPalette = cardReport(2);
-    withPalette.dominantColors = {{fromRGB(0x6A1B4D), 3.0}, {fromRGB(0xF4D35E), 1.0}};
-    const std::string page = galleryHTML({withPalette}, "1.0");
+    GalleryItem withPalette = cardItem(2);
+    withPalette.report.dominantColors = {{fromRGB(0x6A1B4D), 3.0}, {fromRGB(0xF4D35E), 1.0}};
+    const std::string page = galleryHTML({withPalette}, 0, "1.0");
     EXPECT_NE(page.find("<div class=\"palette\" title=\"dominant colours\">"
                         "<span style=\"flex-grow:0.750000;background:#6A1B4D\" "
                         "title=\"#6A1B4D 75.0%\"></span>"
@@ -168,11 +177,11 @@ TEST(GalleryTest, TextContrastsCarryTheirLevelAndFailuresAreMarked) {
 // A colour's contrast is that of the hex values shown, in the card and in the accessible row
 // alike: 0.1 on 0.6 is 6.14:1, #1A1A1A on #999999 6.11:1.
 TEST(GalleryTest, EveryContrastIsThatOfTheHexValuesShown) {
-    ImageReport report = cardReport(1);
+    GalleryItem item = cardItem(1);
+    ImageReport& report = item.report;
     report.colors.backgroundColor = TRColor(0.6, 0.6, 0.6, 1);
     report.colors.textPrimaryColor = TRColor(0.1, 0.1, 0.1, 1);
-    report.minContrast = 4.5;
-    const std::string html = galleryHTML({report}, "1.0");
+    const std::string html = galleryHTML({item}, 4.5, "1.0");
     EXPECT_NE(html.find("contrast: <span class=\"pair\">primary 6.11:1 "), std::string::npos);
     EXPECT_NE(html.find("#1A1A1A <span class=\"ratio\">6.11:1 <span class=\"level\">AA</span>"
                         "</span> <span class=\"same\">unchanged</span>"),
@@ -183,15 +192,15 @@ TEST(GalleryTest, EveryContrastIsThatOfTheHexValuesShown) {
 // With a minimum contrast, a marked second row gives each text colour made to reach it, with
 // the contrast and level it reaches as a page shows it; without, there is no such row.
 TEST(GalleryTest, AccessibleColoursFollowTheEngineColoursWhenAsked) {
-    ImageReport report = cardReport(1);
-    EXPECT_EQ(galleryHTML({report}, "1.0").find("class=\"accessible\""), std::string::npos);
-    report.minContrast = 7;
-    const std::string html = galleryHTML({report}, "1.0");
+    GalleryItem item = cardItem(1);
+    ImageReport& report = item.report;
+    EXPECT_EQ(galleryHTML({item}, 0, "1.0").find("class=\"accessible\""), std::string::npos);
+    const std::string html = galleryHTML({item}, 7, "1.0");
     const size_t row = html.find("<section class=\"accessible\">\n<h3>Accessible colours "
                                  "<span>made to reach 7:1</span></h3>\n<div class=\"swatches\">\n");
     ASSERT_NE(row, std::string::npos);
     EXPECT_GT(row, html.find("<div class=\"swatches\">"));
-    const nlohmann::ordered_json record = reportToJson(report);
+    const auto record = nlohmann::ordered_json::parse(reportToJsonText(report, 7, -1));
     const std::tuple<TRColor AnalyzedImageColors::*, const char*, const char*> textColors[] = {
         {&AnalyzedImageColors::textPrimaryColor, "textPrimaryColor", "primary"},
         {&AnalyzedImageColors::textSecondaryColor, "textSecondaryColor", "secondary"},
@@ -223,7 +232,7 @@ TEST(GalleryTest, AccessibleColoursFollowTheEngineColoursWhenAsked) {
 }
 
 TEST(GalleryTest, PageIsSelfContained) {
-    const std::string html = galleryHTML(galleryReports(), "1.0");
+    const std::string html = galleryHTML(galleryItems(), 0, "1.0");
     // Nothing to fetch (base64 has no ':', so "://" can only be a URL).
     for (const char* external : {"://", "url(", "@import", "<link", "<script"}) {
         EXPECT_EQ(html.find(external), std::string::npos) << external;
@@ -252,7 +261,7 @@ TEST(GalleryTest, RendersEachCardInItsBackgroundColourInChromium) {
     const std::string dir = test::makeTempDir();
     const std::string htmlPath = dir + "/gallery.html";
     const std::string pngPath = dir + "/shot.png";
-    std::ofstream(htmlPath) << galleryHTML(galleryReports(), "test");
+    std::ofstream(htmlPath) << galleryHTML(galleryItems(), 0, "test");
     const std::string error = test::renderScreenshot(chromium, htmlPath, pngPath, 1400, 1800);
     ASSERT_EQ(error, "");
     test::RGBAImage shot;
@@ -345,30 +354,32 @@ TEST(GalleryTest, NoTextOfACardOverlapsAnotherOrIsCutInChromium) {
         "covers/2026/winter/Unbrokenartworktitlewithoutanyspaceorhyphenatalltospeakof.webp",
         "b.jpg",
     };
-    std::vector<ImageReport> reports;
+    std::vector<GalleryItem> items;
     for (size_t i = 0; i < std::size(names); ++i) {
-        ImageReport report = cardReport(i % std::size(kCards));
-        report.file = names[i];
-        report.minContrast = i % 2 == 0 ? 7 : 0;
-        reports.push_back(report);
+        GalleryItem item = cardItem(i % std::size(kCards));
+        item.report.file = names[i];
+        items.push_back(item);
     }
-    ImageReport failed;
-    failed.file = names[0];
-    failed.error = "not a PNG, JPEG, WebP, GIF or AVIF image";
-    reports.push_back(failed);
-    std::string html = galleryHTML(reports, "test");
-    html.insert(html.rfind("</body>"), kLayoutProbe);
+    GalleryItem failed;
+    failed.report.file = names[0];
+    failed.report.status = ReportStatus::unknownFormat;
+    failed.report.error = "not a PNG, JPEG, WebP, GIF or AVIF image";
+    items.push_back(failed);
     const std::string dir = test::makeTempDir();
     const std::string page = dir + "/gallery.html";
-    std::ofstream(page) << html;
-    for (const int width : {360, 390, 1400, 2560}) {
-        SCOPED_TRACE(width);
-        std::string dom;
-        ASSERT_EQ(test::renderDOM(chromium, page, width, 900, dom), "");
-        EXPECT_EQ(bodyAttribute(dom, "data-cards"), std::to_string(reports.size()));
-        EXPECT_EQ(bodyAttribute(dom, "data-overlaps"), "none");
-        EXPECT_EQ(bodyAttribute(dom, "data-outside"), "none");
-        EXPECT_EQ(bodyAttribute(dom, "data-cut"), "none");
+    for (const double minContrast : {7.0, 0.0}) {
+        std::string html = galleryHTML(items, minContrast, "test");
+        html.insert(html.rfind("</body>"), kLayoutProbe);
+        std::ofstream(page) << html;
+        for (const int width : {360, 390, 1400, 2560}) {
+            SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(minContrast));
+            std::string dom;
+            ASSERT_EQ(test::renderDOM(chromium, page, width, 900, dom), "");
+            EXPECT_EQ(bodyAttribute(dom, "data-cards"), std::to_string(items.size()));
+            EXPECT_EQ(bodyAttribute(dom, "data-overlaps"), "none");
+            EXPECT_EQ(bodyAttribute(dom, "data-outside"), "none");
+            EXPECT_EQ(bodyAttribute(dom, "data-cut"), "none");
+        }
     }
     std::filesystem::remove_all(dir);
 }
@@ -386,11 +397,10 @@ TEST(GalleryTest, ArtworkIsOutlinedOnAPanelOfItsOwnColourInChromium) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%06X", rgb);
         SCOPED_TRACE(hex);
-        ImageReport report = cardReport(0);
+        GalleryItem item{cardReport(0), thumbnailDataURI(solidThumbnail(200, 150, rgb))};
         for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields)
-            report.colors.*field.color = fromRGB(rgb);
-        report.thumbnail = solidThumbnail(200, 150, rgb);
-        std::string html = galleryHTML({report}, "test");
+            item.report.colors.*field.color = fromRGB(rgb);
+        std::string html = galleryHTML({item}, 0, "test");
         html.insert(html.find("</style>"),
                     std::string("header, .panel, .palette, .swatches { visibility: hidden; }\n"
                                 "body, .card { background: ") +

@@ -4,6 +4,7 @@
 #include <ZVUIService/ImageAnalysis.h>
 #include <ZVUIService/InMemoryAnalysis.h>
 #include <ZVUIService/Report.h>
+#include <ZVUIService/Thumbnail.h>
 
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,8 +179,8 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
     for (const std::string& file : files) {
         const ImageReport report = analyzeImageFile(file, rowByRow);
         EXPECT_TRUE(report.ok()) << file << ": " << report.error;
-        EXPECT_EQ(dumpJson(reportToJson(report), -1),
-                  dumpJson(reportToJson(analyzeImageFile(file, squareCanvas)), -1))
+        EXPECT_EQ(reportToJsonText(report, 0, -1),
+                  reportToJsonText(analyzeImageFile(file, squareCanvas), 0, -1))
             << file;
     }
     fs::remove_all(mixed.parent_path());
@@ -293,14 +295,14 @@ TEST(ImageAnalysisTest, FileFailuresGiveTheirStatusAndReason) {
     ASSERT_EQ(::truncate((dir + "/sparse.png").c_str(), off_t(ZVImageMaxFileBytes(100) + 1)), 0);
     ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0); // no writer: opening must not wait
-    using Status = ZVImageDecodeStatus;
+    using Status = ReportStatus;
     struct Case {
         std::string path;
         Status status;
         std::string error;
     };
     std::vector<Case> cases = {
-        {dir + "/wide.png", Status::ok, ""},
+        {dir + "/wide.png", Status::analysed, ""},
         {dir + "/missing.png", Status::cannotReadFile, "No such file or directory"},
         {dir + "/folder", Status::cannotReadFile, "Is a directory"},
         {dir + "/pipe", Status::cannotReadFile, "not a regular file (a named pipe)"},
@@ -325,6 +327,48 @@ TEST(ImageAnalysisTest, FileFailuresGiveTheirStatusAndReason) {
         EXPECT_EQ(report.file, c.path);
     }
     fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace zvui
+
+namespace zvui {
+namespace {
+
+// An analysed image gives its thumbnail when asked, drawn at its own size when within
+// thumbnailSide; the record stays as it is without one; a failure, before or after decoding,
+// leaves it empty.
+TEST(ImageAnalysisTest, ThumbnailIsGivenForAnAnalysedImageOnly) {
+    zvtest::PNGFile png;
+    png.width = 3;
+    png.height = 2;
+    png.type = 6; // RGBA
+    Thumbnail expected{3, 2, {}};
+    for (uint8_t i = 0; i < 6; ++i)
+        expected.rgba.insert(expected.rgba.end(), {static_cast<uint8_t>(40 * i), 200, 90, 255});
+    png.raw = expected.rgba;
+    const Bytes bytes = zvtest::writePNG(png);
+    const fs::path file = fs::path(test::makeTempDir()) / "small.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    std::string uri;
+    const ImageReport report = analyzeImageFile(file.string(), {}, &uri);
+    ASSERT_TRUE(report.ok()) << report.error;
+    EXPECT_EQ(uri, thumbnailDataURI(expected));
+    EXPECT_EQ(reportToJsonText(report, 0, -1),
+              reportToJsonText(analyzeImageFile(file.string(), {}), 0, -1));
+
+    AnalysisOptions squareOverTheLimit;
+    squareOverTheLimit.maxPixels = 8; // 3 x 2 decodes, its 3 x 3 square version does not
+    std::string none;
+    const ImageReport refused = analyzeImageFile(file.string(), squareOverTheLimit, &none);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(none, "");
+    EXPECT_FALSE(analyzeImageFile((file.parent_path() / "missing.png").string(), {}, &none).ok());
+    EXPECT_EQ(none, "");
+    fs::remove_all(file.parent_path());
 }
 
 } // namespace

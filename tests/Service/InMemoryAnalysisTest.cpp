@@ -26,7 +26,7 @@ zvtest::Bytes readFile(const std::string& path) {
 }
 
 void expectSameReport(const ImageReport& actual, const ImageReport& expected) {
-    EXPECT_EQ(dumpJson(reportToJson(actual), -1), dumpJson(reportToJson(expected), -1));
+    EXPECT_EQ(reportToJsonText(actual, 0, -1), reportToJsonText(expected, 0, -1));
     EXPECT_EQ(actual.status, expected.status) << expected.file;
 }
 
@@ -52,7 +52,9 @@ TEST(InMemoryAnalysis, BytesGiveTheFilesReportOverSamplesAndHostileFiles) {
     fs::remove_all(dir);
 }
 
-TEST(InMemoryAnalysis, FailuresCarryTheDecodersStatus) {
+// Each way an analysis ends has its status: the decoder's refusals, the square version over the
+// limit, and a failure after decoding (a square version too large for an image context).
+TEST(InMemoryAnalysis, FailuresCarryTheirStatus) {
     const std::string dir = test::makeTempDir();
     zvtest::PNGFile wide;
     wide.width = 40;
@@ -62,26 +64,33 @@ TEST(InMemoryAnalysis, FailuresCarryTheDecodersStatus) {
     zvtest::writeFile(dir + "/wide.png", widePNG);
     zvtest::writeFile(dir + "/text.png", {'t', 'e', 'x', 't'});
     zvtest::writeFile(dir + "/cut.png", zvtest::Bytes(widePNG.begin(), widePNG.begin() + 60));
+    zvtest::PNGFile strip;
+    strip.width = 20000; // its square version has more pixels than an image context takes
+    strip.height = 1;
+    strip.raw.assign(size_t{20000} * 3, 200);
+    zvtest::writeFile(dir + "/strip.png", zvtest::writePNG(strip));
     fs::create_directories(dir + "/folder");
     const struct {
         std::string file;
         uint64_t maxPixels;
-        ZVImageDecodeStatus status;
+        ReportStatus status;
     } cases[] = {
-        {"wide.png", 1600, ZVImageDecodeStatus::ok},
-        {"wide.png", 399, ZVImageDecodeStatus::tooLarge},  // the image itself
-        {"wide.png", 1599, ZVImageDecodeStatus::tooLarge}, // its 40 x 40 square version
-        {"text.png", 1000, ZVImageDecodeStatus::unknownFormat},
-        {"cut.png", 1000, ZVImageDecodeStatus::corrupt},
-        {"missing.png", 1000, ZVImageDecodeStatus::cannotReadFile},
-        {"folder", 1000, ZVImageDecodeStatus::cannotReadFile},
+        {"wide.png", 1600, ReportStatus::analysed},
+        {"wide.png", 399, ReportStatus::tooLarge},  // the image itself
+        {"wide.png", 1599, ReportStatus::tooLarge}, // its 40 x 40 square version
+        {"text.png", 1000, ReportStatus::unknownFormat},
+        {"cut.png", 1000, ReportStatus::corrupt},
+        {"missing.png", 1000, ReportStatus::cannotReadFile},
+        {"folder", 1000, ReportStatus::cannotReadFile},
+        {"strip.png", 0, ReportStatus::failedAfterDecoding},
     };
     for (const auto& c : cases) {
         AnalysisOptions options;
         options.maxPixels = c.maxPixels;
         const ImageReport report = analyzeImageFile(dir + "/" + c.file, options);
         EXPECT_EQ(report.status, c.status) << c.file << " " << c.maxPixels;
-        EXPECT_EQ(report.ok(), c.status == ZVImageDecodeStatus::ok) << report.error;
+        EXPECT_EQ(report.ok(), c.status == ReportStatus::analysed) << report.error;
+        EXPECT_EQ(report.error.empty(), report.ok()) << c.file;
     }
     fs::remove_all(dir);
 }
@@ -136,7 +145,7 @@ TEST(InMemoryAnalysis, PixelsOverTheLimitAreRefused) {
     options.maxPixels = 109;
     const ImageReport report =
         analyzeImagePixels(c.pixels.data(), c.width, c.height, c.channels, "x", options);
-    EXPECT_EQ(report.status, ZVImageDecodeStatus::tooLarge);
+    EXPECT_EQ(report.status, ReportStatus::tooLarge);
     EXPECT_EQ(report.error, "image of 11 x 10 pixels is over the limit of 109 pixels");
     options.maxPixels = 121;
     EXPECT_TRUE(

@@ -3,6 +3,7 @@
 #include <ZVUIService/AccessibleColors.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ TEST(ReportTest, HexRoundsClampsAndAddsAlphaBelowOne) {
 
 TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
     ImageReport report = sampleReport();
-    const nlohmann::ordered_json json = reportToJson(report);
+    const auto json = nlohmann::ordered_json::parse(reportToJsonText(report, 0, -1));
     EXPECT_EQ(json["file"], "art/cover.png");
     EXPECT_EQ(json["width"], 640);
     EXPECT_EQ(json["height"], 480);
@@ -63,12 +64,11 @@ TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
     for (const auto& [name, value] : json["colors"].items()) {
         EXPECT_EQ(name, kAnalyzedImageColorFields[i].name);
         // Through text and back, bit for bit.
-        const auto reparsed = nlohmann::json::parse(json.dump())["colors"][name];
-        EXPECT_EQ(reparsed["red"].get<double>(), colorAt(report, i).red);
-        EXPECT_EQ(reparsed["green"].get<double>(), colorAt(report, i).green);
-        EXPECT_EQ(reparsed["blue"].get<double>(), colorAt(report, i).blue);
-        EXPECT_EQ(reparsed["alpha"].get<double>(), colorAt(report, i).alpha);
-        EXPECT_EQ(reparsed["hex"], hexString(colorAt(report, i)));
+        EXPECT_EQ(value["red"].get<double>(), colorAt(report, i).red);
+        EXPECT_EQ(value["green"].get<double>(), colorAt(report, i).green);
+        EXPECT_EQ(value["blue"].get<double>(), colorAt(report, i).blue);
+        EXPECT_EQ(value["alpha"].get<double>(), colorAt(report, i).alpha);
+        EXPECT_EQ(value["hex"], hexString(colorAt(report, i)));
         ++i;
     }
     // 0.5, 0.2, 0.30000000000000004 and alpha 0.5: 127.5 and 76.50000000000001 round up.
@@ -89,17 +89,18 @@ TEST(ReportTest, JsonCarriesTheFullRecordWithRoundTrippingDoubles) {
 TEST(ReportTest, FailureIsFileAndErrorOnly) {
     ImageReport report;
     report.file = "bad \"file\".jpg";
+    report.status = ReportStatus::cannotReadFile;
     report.error = "truncated JPEG data";
-    const nlohmann::ordered_json json = reportToJson(report);
-    EXPECT_EQ(json.dump(), R"({"file":"bad \"file\".jpg","error":"truncated JPEG data"})");
-    EXPECT_EQ(reportToText(report), "bad \"file\".jpg: error: truncated JPEG data\n");
+    EXPECT_EQ(reportToJsonText(report, 0, -1),
+              R"({"file":"bad \"file\".jpg","error":"truncated JPEG data"})");
+    EXPECT_EQ(reportToText(report, 0), "bad \"file\".jpg: error: truncated JPEG data\n");
 }
 
 TEST(ReportTest, TextListsEveryColourWithHexAndContrast) {
     ImageReport report = sampleReport();
     report.colors.backgroundColor = TRColor::kWhite;
     report.colors.textPrimaryColor = TRColor::kBlack;
-    const std::string text = reportToText(report);
+    const std::string text = reportToText(report, 0);
     EXPECT_EQ(text.rfind("art/cover.png: 640 x 480 pixels\n", 0), 0u) << text;
     for (size_t i = 0; i < kAnalyzedImageColorFields.size(); ++i) {
         const std::string name(kAnalyzedImageColorFields[i].name);
@@ -122,8 +123,9 @@ namespace {
 TEST(ReportTest, FileNamesThatAreNotUTF8StillGiveValidJson) {
     ImageReport report;
     report.file = "caf\xE9.png";
+    report.status = ReportStatus::cannotReadFile;
     report.error = "No such file or directory";
-    const std::string text = dumpJson(reportToJson(report), -1);
+    const std::string text = reportToJsonText(report, 0, -1);
     EXPECT_EQ(text, "{\"file\":\"caf\xEF\xBF\xBD.png\",\"error\":\"No such file or directory\"}");
     EXPECT_TRUE(nlohmann::json::parse(text).is_object());
 }
@@ -145,8 +147,9 @@ TEST(ReportTest, ControlCharactersAreEscapedForTheTerminal) {
         EXPECT_EQ(escapeControlCharacters(c.text), c.escaped) << c.text;
     ImageReport report;
     report.file = "a\nb.png";
+    report.status = ReportStatus::cannotReadFile;
     report.error = "not an image";
-    EXPECT_EQ(reportToText(report).rfind("a\\nb.png", 0), 0u) << reportToText(report);
+    EXPECT_EQ(reportToText(report, 0).rfind("a\\nb.png", 0), 0u) << reportToText(report, 0);
 }
 
 TEST(ReportTest, AccessibilityLevelsAreTheWCAGThresholds) {
@@ -159,7 +162,7 @@ TEST(ReportTest, AccessibilityLevelsAreTheWCAGThresholds) {
     for (const Case& c : cases)
         EXPECT_STREQ(accessibilityLevel(c.contrast), c.level) << c.contrast;
     ImageReport report = sampleReport();
-    const auto json = reportToJson(report);
+    const auto json = nlohmann::ordered_json::parse(reportToJsonText(report, 0, -1));
     ASSERT_EQ(json["accessibilityLevels"].size(), 4u);
     for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
         if (!isTextColor(field.color)) continue;
@@ -187,7 +190,7 @@ TEST(ReportTest, CSSRulesHoldTheColoursUnderAnEscapedClass) {
     EXPECT_EQ(escapeCSSIdentifier("1a"), "\\31 a");
 
     const ImageReport report = sampleReport();
-    const std::string css = reportToCSS(report, "zv-cover.png");
+    const std::string css = reportToCSS(report, "zv-cover.png", 0);
     const std::string start = std::string(".zv-cover\\.png {\n  --zv-background: ")
                                   .append(hexString(report.colors.backgroundColor))
                                   .append(";\n");
@@ -202,8 +205,9 @@ TEST(ReportTest, CSSRulesHoldTheColoursUnderAnEscapedClass) {
 
     ImageReport failed;
     failed.file = "x*/y.png";
+    failed.status = ReportStatus::unknownFormat;
     failed.error = "not an image */";
-    EXPECT_EQ(reportToCSS(failed, "zv-y.png"), "/* x* /y.png: not an image * / */\n");
+    EXPECT_EQ(reportToCSS(failed, "zv-y.png", 0), "/* x* /y.png: not an image * / */\n");
 }
 
 TEST(ReportTest, CSSClassNamesAreTheShortestPathSuffixesThatDifferWithinOneOutput) {
@@ -230,8 +234,7 @@ TEST(ReportTest, CSSClassNamesAreTheShortestPathSuffixesThatDifferWithinOneOutpu
 TEST(ReportTest, CSSWithAMinimumContrastAddsTheAccessibleColours) {
     ImageReport report = sampleReport();
     report.colors.backgroundColor = TRColor(0.6, 0.6, 0.6, 1);
-    report.minContrast = 4.5;
-    const std::string css = reportToCSS(report, "zv-cover.png");
+    const std::string css = reportToCSS(report, "zv-cover.png", 4.5);
     std::string accessible;
     for (const auto& [property, color] :
          {std::pair{"--zv-accessible-text-primary: ", &AnalyzedImageColors::textPrimaryColor},
@@ -244,8 +247,7 @@ TEST(ReportTest, CSSWithAMinimumContrastAddsTheAccessibleColours) {
                       hexString(accessibleTextColor(report.colors.*color,
                                                     report.colors.backgroundColor, 4.5)) +
                       ";\n";
-    report.minContrast = 0;
-    const std::string plain = reportToCSS(report, "zv-cover.png");
+    const std::string plain = reportToCSS(report, "zv-cover.png", 0);
     EXPECT_EQ(css, plain.substr(0, plain.size() - 2) + accessible + "}\n");
 }
 
@@ -255,8 +257,7 @@ TEST(ReportTest, TextPrintsEveryContrastOfTheHexValuesItShows) {
     // 6.11.
     report.colors.backgroundColor = TRColor(0.6, 0.6, 0.6, 1);
     report.colors.textPrimaryColor = TRColor(0.1, 0.1, 0.1, 1);
-    report.minContrast = 4.5;
-    const std::string text = reportToText(report);
+    const std::string text = reportToText(report, 4.5);
     EXPECT_NE(
         text.find("  textPrimaryColor                   #1A1A1A    6.11:1                     "
                   "AA\n"),
@@ -295,7 +296,7 @@ TEST(ReportTest, TextWrapsTheDominantColoursToTheWidth) {
     for (const size_t width : {80u, 40u, 10u}) {
         for (const bool swatches : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + (swatches ? " with swatches" : ""));
-            const std::string text = reportToText(report, swatches, width);
+            const std::string text = reportToText(report, 0, swatches, width);
             const size_t start = text.find("  dominant colours:");
             ASSERT_NE(start, std::string::npos);
             const std::string block = visible(text.substr(start, text.find("  valid:") - start));
@@ -329,8 +330,8 @@ TEST(ReportTest, TextWrapsTheDominantColoursToTheWidth) {
 TEST(ReportTest, TextSwatchesAreTwentyFourBitColoursAndFollowTheEnvironment) {
     ImageReport report = sampleReport();
     report.colors.backgroundColor = TRColor(1.0, 0.5, -0.2, 1.0);
-    const std::string plain = reportToText(report);
-    const std::string coloured = reportToText(report, true);
+    const std::string plain = reportToText(report, 0);
+    const std::string coloured = reportToText(report, 0, true);
     EXPECT_EQ(plain.find('\x1b'), std::string::npos);
     EXPECT_NE(coloured.find("\x1b[48;2;255;128;0m  \x1b[0m #FF8000"), std::string::npos)
         << coloured;

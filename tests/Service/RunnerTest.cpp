@@ -26,7 +26,7 @@ TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
     items[23].path = "oom";
     for (unsigned jobs : {1u, 3u, 16u, 100u}) {
         std::atomic<int> calls{0};
-        const InputAnalyzeFunction analyze = [&](const InputItem& item) {
+        const InputAnalyzeFunction analyze = [&](size_t index, const InputItem& item) {
             ++calls;
             // Early items take longest, so later ones finish first.
             const int n = item.path.size() > 3 ? std::atoi(item.path.c_str() + 3) : 0;
@@ -34,7 +34,7 @@ TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
             if (item.path == "throws") throw std::runtime_error("decoder exploded");
             if (item.path == "oom") throw std::bad_alloc();
             ImageReport report;
-            report.width = static_cast<uint64_t>(n);
+            report.width = index; // the item's own index, so that each report shows the one given
             return report;
         };
         std::vector<ImageReport> out;
@@ -49,6 +49,9 @@ TEST(RunnerTest, EmitsInInputOrderWhateverTheFinishingOrder) {
         for (size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(indices[i], i);
             EXPECT_EQ(out[i].file, items[i].path) << jobs;
+            if (out[i].ok()) {
+                EXPECT_EQ(out[i].width, i) << jobs;
+            }
         }
         EXPECT_EQ(out[5].error, "No such file or directory");
         EXPECT_EQ(out[17].error, "decoder exploded");
@@ -70,7 +73,7 @@ TEST(RunnerTest, StartsAtMostAWindowOfItemsPerJobAheadOfTheLastEmitted) {
         std::mutex mutex;
         size_t furthestAhead = 0; // the largest index - emitted seen when an item starts
         size_t startedWhileFirstRan = 0;
-        const InputAnalyzeFunction analyze = [&](const InputItem& item) {
+        const InputAnalyzeFunction analyze = [&](size_t, const InputItem& item) {
             const size_t index = std::stoul(item.path);
             {
                 std::lock_guard lock(mutex);
@@ -117,7 +120,7 @@ TEST(RunnerTest, AnExceptionFromEmitStopsTheRunAndPropagates) {
         size_t emits = 0;
         EXPECT_THROW(runInOrder(
                          items, jobs,
-                         [&](const InputItem&) {
+                         [&](size_t, const InputItem&) {
                              ++calls;
                              return ImageReport{};
                          },
@@ -232,7 +235,7 @@ TEST(RunnerTest, StartsNoMoreThreadsThanItemsAndRunsOneJobOnTheCallingThread) {
 TEST(RunnerTest, NoItemsEmitNothing) {
     bool called = false;
     EXPECT_EQ(runInOrder(
-                  {}, 4, [](const InputItem&) { return ImageReport{}; },
+                  {}, 4, [](size_t, const InputItem&) { return ImageReport{}; },
                   [&](size_t, ImageReport&&) { called = true; }),
               0u);
     EXPECT_FALSE(called);

@@ -19,11 +19,10 @@ using zvtest::Bytes;
 
 // The report as JSON without the file's name.
 std::string analysisOf(const Bytes& bytes, const std::string& name) {
-    const ImageReport report = analyzeImageData(bytes.data(), bytes.size(), name, {});
+    ImageReport report = analyzeImageData(bytes.data(), bytes.size(), name, {});
     EXPECT_TRUE(report.ok()) << name << ": " << report.error;
-    nlohmann::ordered_json json = reportToJson(report);
-    json.erase("file");
-    return dumpJson(json, -1);
+    report.file.clear();
+    return reportToJsonText(report, 0, -1);
 }
 
 TEST(SamePixelsTest, PNGGIFAndLosslessAVIFGiveTheSameAnalysis) {
@@ -71,10 +70,9 @@ TEST(SamePixelsTest, PNGGIFAndLosslessAVIFGiveTheSameAnalysis) {
             analysisOf(zvtest::writeGIF({frame.width, frame.height, palette, {frame}}), "same.gif"),
             fromPNG);
         EXPECT_EQ(analysisOf(zvtest::writeAVIF(avif), "same.avif"), fromPNG);
-        nlohmann::ordered_json pixels =
-            reportToJson(analyzeImagePixels(rgba.data(), c.width, c.height, 4, "pixels", {}));
-        pixels.erase("file");
-        EXPECT_EQ(dumpJson(pixels, -1), fromPNG);
+        ImageReport pixels = analyzeImagePixels(rgba.data(), c.width, c.height, 4, "pixels", {});
+        pixels.file.clear();
+        EXPECT_EQ(reportToJsonText(pixels, 0, -1), fromPNG);
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 const std::string kLadybird = std::string(ZVUI_SAMPLES_DIR) + "/ladybird.jpg";
 
 std::string jsonOf(const ImageReport& report) {
-    return dumpJson(reportToJson(report), -1);
+    return reportToJsonText(report, 0, -1);
 }
 
 TEST(SourceTest, EachKindGivesItsEntrysReport) {

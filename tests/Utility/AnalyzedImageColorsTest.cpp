@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,43 @@ TEST(AnalyzedImageColors, FieldTableNamesEachColourInFieldOrder) {
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(kAnalyzedImageColorFields[i].name, expected[i].first);
         EXPECT_EQ(&(record.*kAnalyzedImageColorFields[i].color), expected[i].second) << i;
+    }
+}
+
+// The lower-case words of a camel-case name: "textPrimaryColor" gives text, primary, color.
+std::vector<std::string> camelCaseWords(std::string_view name) {
+    std::vector<std::string> words(1);
+    for (const char c : name) {
+        if (std::isupper(static_cast<unsigned char>(c))) words.emplace_back();
+        words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words, size_t from, size_t to, char separator) {
+    std::string text;
+    for (size_t i = from; i < to; ++i)
+        text += (i > from ? std::string(1, separator) : "") + words[i];
+    return text;
+}
+
+// Each field's other names are the words of its name: the label without "text" and "color", the
+// CSS name without "color", the snake-case name whole, the short name the label's initials.
+TEST(AnalyzedImageColors, FieldNamesAgreeWithTheMemberNames) {
+    for (const AnalyzedImageColorField& field : kAnalyzedImageColorFields) {
+        const std::vector<std::string> words = camelCaseWords(field.name);
+        ASSERT_EQ(words.back(), "color") << field.name;
+        const size_t first = words.front() == "text" ? 1 : 0;
+        EXPECT_EQ(field.label, joined(words, first, words.size() - 1, ' ')) << field.name;
+        EXPECT_EQ(field.cssName, joined(words, 0, words.size() - 1, '-')) << field.name;
+        EXPECT_EQ(field.snakeName, joined(words, 0, words.size(), '_')) << field.name;
+        std::string initials;
+        for (size_t i = first; i + 1 < words.size(); ++i)
+            initials += words[i].front();
+        EXPECT_EQ(field.shortName, field.color == &AnalyzedImageColors::backgroundColor
+                                       ? std::string("bg")
+                                       : initials)
+            << field.name;
     }
 }
 

@@ -88,7 +88,7 @@ CMAKE
 
 int main(int, char** argv) {
     const zvui::ImageReport report = zvui::analyzeImageFile(argv[1], {});
-    std::puts(zvui::dumpJson(zvui::reportToJson(report), -1).c_str());
+    std::puts(zvui::reportToJsonText(report, 0, -1).c_str());
 }
 CPP
   cmake -S "$work/service-consumer" -B "$work/service-consumer/build" \
@@ -99,6 +99,12 @@ CPP
   for header in $(cd "$work/prefix-build/include" && find ZVUIService -name '*.h'); do
     echo "#include <$header>"
   done > "$work/service-headers.cpp"
-  c++ -std=c++20 -fsyntax-only -I"$work/prefix-build/include" "$work/service-headers.cpp"
+  # nor the JSON library the service writes its records with: a stand-in for it that refuses to
+  # compile comes first on the include path.
+  mkdir -p "$work/no-json/nlohmann"
+  echo '#error "nlohmann/json is not needed by the installed headers"' \
+    > "$work/no-json/nlohmann/json.hpp"
+  c++ -std=c++20 -fsyntax-only -I"$work/no-json" -I"$work/prefix-build/include" \
+    "$work/service-headers.cpp"
 fi
 echo "package consumer builds and runs, static and shared"

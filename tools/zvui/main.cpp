@@ -212,20 +212,23 @@ void reportFailure(const zvui::ImageReport& report) {
                  zvui::escapeControlCharacters(report.error).c_str());
 }
 
-// Runs the analysis over the inputs, handing each report to `emit` in input order.
+// Runs the analysis over the inputs, handing each report to `emit` in input order. With
+// `thumbnailURIs` (one per input), each analysed image's thumbnail is set in its place before its
+// report is emitted.
 size_t analyzeAll(const std::vector<zvui::InputItem>& items, const CommonOptions& options,
-                  bool thumbnails, const zvui::EmitFunction& emit) {
+                  std::vector<std::string>* thumbnailURIs, const zvui::EmitFunction& emit) {
     zvui::AnalysisOptions analysis;
     analysis.maxPixels = options.maxPixels;
-    analysis.makeThumbnail = thumbnails;
     zvui::ProgressLine progress(stderr, items.size(),
                                 !options.quiet && items.size() > 1 && isatty(STDERR_FILENO));
     const bool sharedTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
     return zvui::runInOrder(
         items, effectiveJobs(options.jobs),
-        [&](const zvui::InputItem& item) {
-            return item.path == zvui::kStandardInput ? zvui::analyzeStandardInput(analysis)
-                                                     : zvui::analyzeImageFile(item.path, analysis);
+        [&](size_t index, const zvui::InputItem& item) {
+            std::string* thumbnailURI = thumbnailURIs ? &(*thumbnailURIs)[index] : nullptr;
+            return item.path == zvui::kStandardInput
+                       ? zvui::analyzeStandardInput(analysis, thumbnailURI)
+                       : zvui::analyzeImageFile(item.path, analysis, thumbnailURI);
         },
         [&](size_t index, zvui::ImageReport&& report) {
             if (sharedTerminal || !report.ok()) progress.finish();
@@ -351,19 +354,21 @@ int main(int argc, char** argv) {
             if (outputError == 0 && !zvui::writeWhole(STDOUT_FILENO, text)) outputError = errno;
         };
         if (array) output("[\n");
-        const size_t failures =
-            analyzeAll(items, analyzeOptions, false, [&](size_t index, zvui::ImageReport&& report) {
-                report.minContrast = minContrast;
+        const size_t failures = analyzeAll(
+            items, analyzeOptions, nullptr, [&](size_t index, zvui::ImageReport&& report) {
                 std::string text;
                 if (format == "css") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToCSS(report, classNames[index]);
+                    text = (index > 0 ? "\n" : "") +
+                           zvui::reportToCSS(report, classNames[index], minContrast);
                 } else if (format == "text") {
-                    text = (index > 0 ? "\n" : "") + zvui::reportToText(report, swatches, width);
+                    text = (index > 0 ? "\n" : "") +
+                           zvui::reportToText(report, minContrast, swatches, width);
                 } else if (format == "json") {
-                    text = (index > 0 ? ",\n" : "") + zvui::dumpJson(zvui::reportToJson(report), 2);
+                    text =
+                        (index > 0 ? ",\n" : "") + zvui::reportToJsonText(report, minContrast, 2);
                     if (!array) text += "\n";
                 } else {
-                    text = zvui::dumpJson(zvui::reportToJson(report), -1) + "\n";
+                    text = zvui::reportToJsonText(report, minContrast, -1) + "\n";
                 }
                 output(text);
             });
@@ -387,18 +392,18 @@ int main(int argc, char** argv) {
             return kExitFailed;
         }
     }
-    std::vector<zvui::ImageReport> reports;
     const std::vector<zvui::InputItem> items = zvui::discoverInputs(galleryOptions.paths);
-    const size_t failures =
-        analyzeAll(items, galleryOptions, true, [&](size_t, zvui::ImageReport&& report) {
-            report.minContrast = galleryMinContrast;
-            reports.push_back(std::move(report));
+    std::vector<std::string> thumbnailURIs(items.size());
+    std::vector<zvui::GalleryItem> cards;
+    const size_t failures = analyzeAll(
+        items, galleryOptions, &thumbnailURIs, [&](size_t index, zvui::ImageReport&& report) {
+            cards.push_back({std::move(report), std::move(thumbnailURIs[index])});
         });
     if (stoppedStatus() != 0) {
         std::fprintf(stderr, "zvui: stopped by a signal; the gallery was not written\n");
         return stoppedStatus();
     }
-    const std::string html = zvui::galleryHTML(reports, ZVUI_VERSION);
+    const std::string html = zvui::galleryHTML(cards, galleryMinContrast, ZVUI_VERSION);
     const std::string shownOutput =
         toStandardOutput ? "standard output" : zvui::escapeControlCharacters(output);
     std::string writeError;
@@ -413,7 +418,7 @@ int main(int argc, char** argv) {
     }
     if (!galleryOptions.quiet) {
         std::fprintf(stderr, "zvui: wrote %s (%zu images, %zu not analysed)\n", shownOutput.c_str(),
-                     reports.size(), failures);
+                     cards.size(), failures);
     }
     return failures == 0 ? kExitOK : kExitFailed;
 }

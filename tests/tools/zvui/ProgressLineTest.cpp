@@ -67,8 +67,8 @@ TEST(ProgressLineTest, DrawsTheFinalCountOnce) {
     {
         ProgressLine progress(stream, items.size(), true);
         runInOrder(
-            items, 4, [](const InputItem&) { return ImageReport{}; }, [](size_t, ImageReport&&) {},
-            &progress);
+            items, 4, [](size_t, const InputItem&) { return ImageReport{}; },
+            [](size_t, ImageReport&&) {}, &progress);
     }
     std::fclose(stream);
     const std::string text(buffer, size);
