@@ -10,8 +10,8 @@
 #include <ZVUIUtil/Platform/ImageIO.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include <ZVUIUtil/Platform/CGImageInternal.h>
 
 #include <algorithm>
+#include <cstring>
 
 zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpaceRef target,
                                       bool remember)
@@ -11,49 +12,54 @@ zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpa
     if (!identity_)
         transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
     channels_ = CGColorSpaceGetNumberOfComponents(image->space);
-    if (!identity_) {
+    if (transform_) {
         in_.resize(width_ * channels_);
-        out_.resize(width_ * 3);
-        if (transform_) {
-            matched_.resize(width_ * 3);
-            missed_.resize(width_);
-            if (remember) cache_.resize(kCacheSlots);
-        }
+        matched_.resize(width_ * 3);
+        missed_.resize(width_);
+        if (remember && channels_ == 1) cache_.resize(size_t{1} << 16);
+        if (remember && channels_ == 3) cache_.resize(kHashedSlots);
     }
 }
 
-const uint8_t* zvdrawing::RowConverter::convert(const uint8_t* row, uint8_t* rgba) {
-    const size_t w = width_, pixelSize = channels_ + 1;
-    if (passesThrough()) return row;
-    if (!transform_) { // naive: grey replicated, RGB as it stands
-        for (size_t x = 0; x < w; ++x) {
-            const uint8_t* p = row + x * pixelSize;
-            for (size_t i = 0; i < 3; ++i)
-                rgba[x * 4 + i] = p[channels_ == 1 ? 0 : i];
-            rgba[x * 4 + 3] = p[channels_];
-        }
-        return rgba;
-    }
-    // The pixels to match, straight 16-bit, gathered at the front of in_; an opaque one
-    // already matched takes its colour from the cache. The components of an opaque pixel
-    // are exactly p × 257.
+// Pixels of alpha 0 give 0; a pixel kept in the cache takes its bytes from there; the others are
+// matched straight, 16-bit (an opaque pixel's components are exactly p × 257), gathered at the
+// front of in_, then premultiplied and kept.
+template <size_t Channels> void zvdrawing::RowConverter::match(const uint8_t* row, uint8_t* rgba) {
+    constexpr size_t pixelSize = Channels + 1;
+    const bool remember = !cache_.empty();
+    const auto keyOf = [](const uint8_t* p) {
+        uint32_t key = 0;
+        if constexpr (Channels < 4)
+            for (size_t i = 0; i < pixelSize; ++i)
+                key |= uint32_t{p[i]} << (8 * i);
+        return key;
+    };
+    const auto slotOf = [](uint32_t key) {
+        return Channels == 1 ? key : (key * 2654435761u) >> (32 - 14);
+    };
     size_t misses = 0;
-    for (size_t x = 0; x < w; ++x) {
+    for (size_t x = 0; x < width_; ++x) {
         const uint8_t* p = row + x * pixelSize;
-        const unsigned a = p[channels_];
-        if (a == 255 && !cache_.empty()) {
-            const Cached& cached = cache_[slotOf(p)];
-            if (cached.key == keyOf(p)) {
-                std::copy_n(cached.rgb, 3, &out_[x * 3]);
+        const unsigned a = p[Channels];
+        if (a == 0) {
+            std::memset(rgba + x * 4, 0, 4);
+            continue;
+        }
+        if (remember) {
+            const uint32_t key = keyOf(p);
+            const Cached& cached = cache_[slotOf(key)];
+            if (cached.key == key) {
+                std::memcpy(rgba + x * 4, cached.rgba, 4);
                 continue;
             }
-            for (size_t i = 0; i < channels_; ++i)
-                in_[misses * channels_ + i] = static_cast<uint16_t>(p[i] * 257u);
+        }
+        uint16_t* in = &in_[misses * Channels];
+        if (a == 255) {
+            for (size_t i = 0; i < Channels; ++i)
+                in[i] = static_cast<uint16_t>(p[i] * 257u);
         } else {
-            for (size_t i = 0; i < channels_; ++i)
-                in_[misses * channels_ + i] =
-                    a == 0 ? 0
-                           : static_cast<uint16_t>(std::min(65535u, (p[i] * 65535u + a / 2) / a));
+            for (size_t i = 0; i < Channels; ++i)
+                in[i] = static_cast<uint16_t>(std::min(65535u, (p[i] * 65535u + a / 2) / a));
         }
         missed_[misses++] = x;
     }
@@ -61,18 +67,42 @@ const uint8_t* zvdrawing::RowConverter::convert(const uint8_t* row, uint8_t* rgb
     for (size_t m = 0; m < misses; ++m) {
         const size_t x = missed_[m];
         const uint8_t* p = row + x * pixelSize;
-        std::copy_n(&matched_[m * 3], 3, &out_[x * 3]);
-        if (p[channels_] == 255 && !cache_.empty()) {
-            Cached& cached = cache_[slotOf(p)];
-            cached.key = keyOf(p);
-            std::copy_n(&matched_[m * 3], 3, cached.rgb);
+        const unsigned a = p[Channels];
+        uint8_t* out = rgba + x * 4;
+        for (size_t i = 0; i < 3; ++i)
+            out[i] = static_cast<uint8_t>((matched_[m * 3 + i] * a + 32767u) / 65535u);
+        out[3] = static_cast<uint8_t>(a);
+        if (remember) {
+            const uint32_t key = keyOf(p);
+            Cached& cached = cache_[slotOf(key)];
+            cached.key = key;
+            std::memcpy(cached.rgba, out, 4);
         }
     }
-    for (size_t x = 0; x < w; ++x) {
-        const unsigned a = row[x * pixelSize + channels_];
-        for (size_t i = 0; i < 3; ++i)
-            rgba[x * 4 + i] = static_cast<uint8_t>((out_[x * 3 + i] * a + 32767u) / 65535u);
-        rgba[x * 4 + 3] = static_cast<uint8_t>(a);
+}
+
+const uint8_t* zvdrawing::RowConverter::convert(const uint8_t* row, uint8_t* rgba) {
+    if (passesThrough()) return row;
+    if (!transform_) { // naive: grey replicated, RGB as it stands
+        const size_t pixelSize = channels_ + 1;
+        for (size_t x = 0; x < width_; ++x) {
+            const uint8_t* p = row + x * pixelSize;
+            for (size_t i = 0; i < 3; ++i)
+                rgba[x * 4 + i] = p[channels_ == 1 ? 0 : i];
+            rgba[x * 4 + 3] = p[channels_];
+        }
+        return rgba;
+    }
+    switch (channels_) {
+    case 1:
+        match<1>(row, rgba);
+        break;
+    case 3:
+        match<3>(row, rgba);
+        break;
+    default:
+        match<4>(row, rgba);
+        break;
     }
     return rgba;
 }

@@ -14,7 +14,7 @@ namespace zvdrawing {
 class RowConverter {
 public:
     // For rows of `width` pixels of the image.
-    // `remember`: keep the matched colours of opaque pixels for the pixels after.
+    // `remember`: keep the converted bytes of the pixels met for the pixels after.
     RowConverter(CGImageRef image, size_t width, CGColorSpaceRef target, bool remember);
 
     // Whether rows are already in the target's form, so that convert returns them as they stand.
@@ -25,28 +25,23 @@ public:
     const uint8_t* convert(const uint8_t* row, uint8_t* rgba);
 
 private:
-    // The matched colours of opaque pixels met before, by their stored components: a transform
-    // gives one colour the same result each time, and artwork repeats its colours.
-    struct Cached {
-        uint32_t key = 0; // the components and a set bit; 0 for an empty slot
-        uint16_t rgb[3] = {0, 0, 0};
-    };
-    static constexpr size_t kCacheSlots = size_t{1} << 14;
+    template <size_t Channels> void match(const uint8_t* row, uint8_t* rgba);
 
-    uint32_t keyOf(const uint8_t* p) const {
-        uint32_t key = 1u << 24;
-        for (size_t i = 0; i < channels_; ++i)
-            key |= uint32_t{p[i]} << (8 * i);
-        return key;
-    }
-    size_t slotOf(const uint8_t* p) const { return (keyOf(p) * 2654435761u) >> (32 - 14); }
+    // The converted bytes of grey and RGB pixels met before, by their stored bytes: a transform
+    // gives one colour the same result each time, and artwork repeats its colours. Grey pixels
+    // (two bytes) have a slot each; RGB pixels share kHashedSlots slots by a hash. A pixel of
+    // alpha 0 converts to 0 and is never kept, so key 0 marks an empty slot.
+    struct Cached {
+        uint32_t key = 0; // the stored bytes, the first in the lowest byte
+        uint8_t rgba[4] = {0, 0, 0, 0};
+    };
+    static constexpr size_t kHashedSlots = size_t{1} << 14;
 
     size_t width_;
     bool identity_ = false;
     std::shared_ptr<const ZVColorTransform> transform_;
     size_t channels_ = 0;
     std::vector<uint16_t> in_;
-    std::vector<uint16_t> out_;
     std::vector<uint16_t> matched_; // the transform's colours of the pixels in missed_
     std::vector<size_t> missed_;
     std::vector<Cached> cache_;
