@@ -18,6 +18,8 @@
 namespace {
 
 using zvdrawing::AxisPixel;
+using zvdrawing::compositeOver;
+using zvdrawing::compositeOverBytes;
 using zvdrawing::Tap;
 
 double clamp01(double v) {
@@ -30,9 +32,10 @@ uint8_t toByte(double v) {
     return static_cast<uint8_t>(std::floor(v + 0.5));
 }
 
-// Composites a premultiplied source (0..255 scale) over one destination pixel.
-void compositeOver(uint8_t* pixel, const ZVPixelLayout& layout, double r, double g, double b,
-                   double a) {
+} // namespace
+
+void zvdrawing::compositeOver(uint8_t* pixel, const ZVPixelLayout& layout, double r, double g,
+                              double b, double a) {
     const double keep = 1.0 - a / 255.0;
     const double dr = pixel[layout.red], dg = pixel[layout.green], db = pixel[layout.blue];
     const double da = layout.hasAlpha ? pixel[layout.alpha] : 255.0;
@@ -42,6 +45,24 @@ void compositeOver(uint8_t* pixel, const ZVPixelLayout& layout, double r, double
     pixel[layout.blue] = std::min(toByte(b + db * keep), outA);
     pixel[layout.alpha] = outA;
 }
+
+// s + d (255 - a) / 255 rounded to nearest: never halfway (255 is odd), and at least 1 / 510 from
+// a half, far beyond the error of the double arithmetic, which therefore rounds to the same byte.
+void zvdrawing::compositeOverBytes(uint8_t* pixel, const ZVPixelLayout& layout,
+                                   const uint8_t* source) {
+    const unsigned keep = 255u - source[3];
+    const auto over = [keep](unsigned s, unsigned d) {
+        return std::min(255u, s + (d * keep + 127u) / 255u);
+    };
+    const unsigned outA = layout.hasAlpha ? over(source[3], pixel[layout.alpha]) : 255u;
+    pixel[layout.red] = static_cast<uint8_t>(std::min(over(source[0], pixel[layout.red]), outA));
+    pixel[layout.green] =
+        static_cast<uint8_t>(std::min(over(source[1], pixel[layout.green]), outA));
+    pixel[layout.blue] = static_cast<uint8_t>(std::min(over(source[2], pixel[layout.blue]), outA));
+    pixel[layout.alpha] = static_cast<uint8_t>(outA);
+}
+
+namespace {
 
 // The colour in the destination space, straight, 0..1: the colour's own components when the
 // spaces are equal, else matched; naive channel mapping when no transform can be made.
@@ -141,7 +162,7 @@ void drawUnscaledRow(const ZVPixelLayout& layout, const std::vector<AxisPixel>& 
         const uint8_t* p = source + i * 4;
         uint8_t* q = out + i * 4;
         if (p[3] != 255) {
-            compositeOver(q, layout, p[0], p[1], p[2], p[3]);
+            compositeOverBytes(q, layout, p);
             ++i;
         } else if (storedOrder) {
             const size_t end = opaqueRunEnd(source, i + 1, n);

@@ -21,6 +21,12 @@ namespace zvdrawing {
 
 class RowConverter;
 
+// Composites a premultiplied source (0..255 scale) over one destination pixel.
+void compositeOver(uint8_t* pixel, const ZVPixelLayout& layout, double r, double g, double b,
+                   double a);
+// compositeOver of a source of whole bytes (red, green, blue, alpha): the same bytes, in integers.
+void compositeOverBytes(uint8_t* pixel, const ZVPixelLayout& layout, const uint8_t* source);
+
 void fillRectGeneral(CGContextRef context, CGRect rect);
 void drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image);
 

@@ -106,6 +106,37 @@ struct Spaces {
     CFHolder<CGColorSpace> linearGray{testprofiles::createSpace(testprofiles::linearGray())};
 };
 
+// Every source channel, alpha and destination channel, with destination alphas of every kind,
+// in a format with alpha and one without.
+TEST(CGContextDrawing, CompositingWholeBytesEqualsTheGeneralArithmetic) {
+    for (const CGBitmapInfo info : {kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little,
+                                    CGBitmapInfo{kCGImageAlphaNoneSkipLast}}) {
+        ZVPixelLayout layout;
+        ASSERT_TRUE(ZVPixelLayoutFor(info, layout));
+        size_t mismatches = 0;
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned s = 0; s < 256; ++s)
+                for (unsigned d = 0; d < 256; ++d) {
+                    const uint8_t source[4] = {
+                        static_cast<uint8_t>(s), static_cast<uint8_t>(255 - s),
+                        static_cast<uint8_t>(s ^ 0x5a), static_cast<uint8_t>(a)};
+                    uint8_t general[4];
+                    general[layout.red] = static_cast<uint8_t>(d);
+                    general[layout.green] = static_cast<uint8_t>(255 - d);
+                    general[layout.blue] = static_cast<uint8_t>(d ^ 0xa5);
+                    general[layout.alpha] = static_cast<uint8_t>(d * 7 + s);
+                    uint8_t bytes[4] = {general[0], general[1], general[2], general[3]};
+                    zvdrawing::compositeOver(general, layout, source[0], source[1], source[2],
+                                             source[3]);
+                    zvdrawing::compositeOverBytes(bytes, layout, source);
+                    if (!std::equal(general, general + 4, bytes) && mismatches++ == 0)
+                        ADD_FAILURE() << "source " << s << ", alpha " << a << ", destination " << d
+                                      << ", info " << info;
+                }
+        EXPECT_EQ(mismatches, 0u) << "info " << info;
+    }
+}
+
 TEST(CGContextDrawing, FillRectFastPathEqualsTheGeneralArithmetic) {
     Spaces spaces;
     std::mt19937 random(7);
