@@ -19,7 +19,6 @@ namespace {
 
 using zvdrawing::AxisPixel;
 using zvdrawing::compositeOver;
-using zvdrawing::compositeOverBytes;
 using zvdrawing::Tap;
 
 double clamp01(double v) {
@@ -46,20 +45,47 @@ void zvdrawing::compositeOver(uint8_t* pixel, const ZVPixelLayout& layout, doubl
     pixel[layout.alpha] = outA;
 }
 
-// s + d (255 - a) / 255 rounded to nearest: never halfway (255 is odd), and at least 1 / 510 from
-// a half, far beyond the error of the double arithmetic, which therefore rounds to the same byte.
-void zvdrawing::compositeOverBytes(uint8_t* pixel, const ZVPixelLayout& layout,
-                                   const uint8_t* source) {
-    const unsigned keep = 255u - source[3];
-    const auto over = [keep](unsigned s, unsigned d) {
-        return std::min(255u, s + (d * keep + 127u) / 255u);
-    };
-    const unsigned outA = layout.hasAlpha ? over(source[3], pixel[layout.alpha]) : 255u;
-    pixel[layout.red] = static_cast<uint8_t>(std::min(over(source[0], pixel[layout.red]), outA));
-    pixel[layout.green] =
-        static_cast<uint8_t>(std::min(over(source[1], pixel[layout.green]), outA));
-    pixel[layout.blue] = static_cast<uint8_t>(std::min(over(source[2], pixel[layout.blue]), outA));
-    pixel[layout.alpha] = static_cast<uint8_t>(outA);
+// Four pixels at a time, as compositeOverBytes does each: the products d (255 - a) + 127 fit 16
+// bits, and (x + 1 + (x >> 8)) >> 8 is x / 255 rounded down for every x up to 65152.
+void zvdrawing::compositeRowOverBytes(const ZVPixelLayout& layout, const uint8_t* source,
+                                      uint8_t* row, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ones = _mm_set1_epi16(1);
+        const __m128i half = _mm_set1_epi16(127);
+        const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        // Each pixel's alpha byte in all four of its bytes.
+        const auto spread = [](__m128i v) {
+            const __m128i a = _mm_srli_epi32(v, 24);
+            const __m128i two = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+            return _mm_or_si128(two, _mm_slli_epi32(two, 16));
+        };
+        const auto kept = [&](__m128i d, __m128i keep) {
+            const __m128i x = _mm_add_epi16(_mm_mullo_epi16(d, keep), half);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, ones), _mm_srli_epi16(x, 8)), 8);
+        };
+        for (; i + 4 <= count; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i * 4));
+            __m128i* out = reinterpret_cast<__m128i*>(row + i * 4);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBytes), alphaBytes)) ==
+                0xFFFF) {
+                _mm_storeu_si128(out, layout.hasAlpha ? s : _mm_or_si128(s, alphaBytes));
+                continue;
+            }
+            const __m128i d = _mm_loadu_si128(out);
+            const __m128i keep = _mm_xor_si128(spread(s), _mm_set1_epi8(-1));
+            const __m128i low = kept(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(keep, zero));
+            const __m128i high = kept(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(keep, zero));
+            const __m128i sum = _mm_adds_epu8(s, _mm_packus_epi16(low, high));
+            _mm_storeu_si128(out, layout.hasAlpha ? _mm_min_epu8(sum, spread(sum))
+                                                  : _mm_or_si128(sum, alphaBytes));
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        compositeOverBytes(row + i * 4, layout, source + i * 4);
 }
 
 namespace {
@@ -126,27 +152,9 @@ bool isUnitAxis(const std::vector<AxisPixel>& axis) {
     return true;
 }
 
-// The end of the run of opaque pixels (alpha byte 255) of `pixels` from `begin`, before `n`;
-// two pixels a word.
-size_t opaqueRunEnd(const uint8_t* pixels, size_t begin, size_t n) {
-    constexpr uint8_t maskBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
-    uint64_t mask = 0;
-    std::memcpy(&mask, maskBytes, 8);
-    size_t end = begin;
-    for (; end + 2 <= n; end += 2) {
-        uint64_t word = 0;
-        std::memcpy(&word, pixels + end * 4, 8);
-        if ((word & mask) != mask) break;
-    }
-    while (end < n && pixels[end * 4 + 3] == 255)
-        ++end;
-    return end;
-}
-
 // Composites converted source pixels one for one onto one row: what resampling gives when every
 // tap has weight 1 and every coverage is 1 (sums of one term times 1, exact). An opaque source
-// pixel replaces the destination, its channels in the target's order: runs of them are copied as
-// they stand when the target keeps the stored order.
+// pixel replaces the destination, its channels in the target's order.
 void drawUnscaledRow(const ZVPixelLayout& layout, const std::vector<AxisPixel>& xs,
                      const uint8_t* source, uint8_t* row, bool opaque) {
     const size_t n = xs.size();
@@ -158,22 +166,20 @@ void drawUnscaledRow(const ZVPixelLayout& layout, const std::vector<AxisPixel>& 
         std::memcpy(out, source, n * 4);
         return;
     }
-    for (size_t i = 0; i < n;) {
+    if (storedOrder) {
+        zvdrawing::compositeRowOverBytes(layout, source, out, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = source + i * 4;
         uint8_t* q = out + i * 4;
         if (p[3] != 255) {
-            compositeOverBytes(q, layout, p);
-            ++i;
-        } else if (storedOrder) {
-            const size_t end = opaqueRunEnd(source, i + 1, n);
-            std::memcpy(q, p, (end - i) * 4);
-            i = end;
+            zvdrawing::compositeOverBytes(q, layout, p);
         } else {
             q[layout.red] = p[0];
             q[layout.green] = p[1];
             q[layout.blue] = p[2];
             q[layout.alpha] = 255;
-            ++i;
         }
     }
 }

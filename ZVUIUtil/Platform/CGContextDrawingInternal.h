@@ -6,6 +6,7 @@
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 #include <ZVUIUtil/Platform/ZVResamplingInternal.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,24 @@ class RowConverter;
 void compositeOver(uint8_t* pixel, const ZVPixelLayout& layout, double r, double g, double b,
                    double a);
 // compositeOver of a source of whole bytes (red, green, blue, alpha): the same bytes, in integers.
-void compositeOverBytes(uint8_t* pixel, const ZVPixelLayout& layout, const uint8_t* source);
+// s + d (255 - a) / 255 rounded to nearest is never halfway (255 is odd) and lies at least 1 / 510
+// from a half, far beyond the error of the double arithmetic, which so rounds to the same byte.
+inline void compositeOverBytes(uint8_t* pixel, const ZVPixelLayout& layout, const uint8_t* source) {
+    const unsigned keep = 255u - source[3];
+    const auto over = [keep](unsigned s, unsigned d) {
+        return std::min(255u, s + (d * keep + 127u) / 255u);
+    };
+    const unsigned outA = layout.hasAlpha ? over(source[3], pixel[layout.alpha]) : 255u;
+    pixel[layout.red] = static_cast<uint8_t>(std::min(over(source[0], pixel[layout.red]), outA));
+    pixel[layout.green] =
+        static_cast<uint8_t>(std::min(over(source[1], pixel[layout.green]), outA));
+    pixel[layout.blue] = static_cast<uint8_t>(std::min(over(source[2], pixel[layout.blue]), outA));
+    pixel[layout.alpha] = static_cast<uint8_t>(outA);
+}
+
+// compositeOverBytes of `count` source pixels over the pixels of `row`, one for one.
+void compositeRowOverBytes(const ZVPixelLayout& layout, const uint8_t* source, uint8_t* row,
+                           size_t count);
 
 void fillRectGeneral(CGContextRef context, CGRect rect);
 void drawImageGeneral(CGContextRef context, CGRect rect, CGImageRef image);

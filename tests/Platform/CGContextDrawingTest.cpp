@@ -106,33 +106,42 @@ struct Spaces {
     CFHolder<CGColorSpace> linearGray{testprofiles::createSpace(testprofiles::linearGray())};
 };
 
-// Every source channel, alpha and destination channel, with destination alphas of every kind,
-// in a format with alpha and one without.
+// Every source channel, alpha and destination channel, with destination alphas of every kind, in
+// formats with alpha and without, in the stored order and another: pixel by pixel, and by rows
+// whose neighbouring pixels differ in alpha.
 TEST(CGContextDrawing, CompositingWholeBytesEqualsTheGeneralArithmetic) {
-    for (const CGBitmapInfo info : {kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little,
-                                    CGBitmapInfo{kCGImageAlphaNoneSkipLast}}) {
+    for (const CGBitmapInfo info :
+         {CGBitmapInfo{kCGImageAlphaPremultipliedLast}, CGBitmapInfo{kCGImageAlphaNoneSkipLast},
+          kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little}) {
         ZVPixelLayout layout;
         ASSERT_TRUE(ZVPixelLayoutFor(info, layout));
         size_t mismatches = 0;
         for (unsigned a = 0; a < 256; ++a)
-            for (unsigned s = 0; s < 256; ++s)
+            for (unsigned s = 0; s < 256; ++s) {
+                // Pixel d: source s with alpha a + d over destination d.
+                Bytes source(256 * 4), general(256 * 4), bytes, row;
                 for (unsigned d = 0; d < 256; ++d) {
-                    const uint8_t source[4] = {
-                        static_cast<uint8_t>(s), static_cast<uint8_t>(255 - s),
-                        static_cast<uint8_t>(s ^ 0x5a), static_cast<uint8_t>(a)};
-                    uint8_t general[4];
-                    general[layout.red] = static_cast<uint8_t>(d);
-                    general[layout.green] = static_cast<uint8_t>(255 - d);
-                    general[layout.blue] = static_cast<uint8_t>(d ^ 0xa5);
-                    general[layout.alpha] = static_cast<uint8_t>(d * 7 + s);
-                    uint8_t bytes[4] = {general[0], general[1], general[2], general[3]};
-                    zvdrawing::compositeOver(general, layout, source[0], source[1], source[2],
-                                             source[3]);
-                    zvdrawing::compositeOverBytes(bytes, layout, source);
-                    if (!std::equal(general, general + 4, bytes) && mismatches++ == 0)
-                        ADD_FAILURE() << "source " << s << ", alpha " << a << ", destination " << d
-                                      << ", info " << info;
+                    uint8_t* p = &source[d * 4];
+                    p[0] = static_cast<uint8_t>(s);
+                    p[1] = static_cast<uint8_t>(255 - s);
+                    p[2] = static_cast<uint8_t>(s ^ 0x5a);
+                    p[3] = static_cast<uint8_t>(a + d);
+                    uint8_t* q = &general[d * 4];
+                    q[layout.red] = static_cast<uint8_t>(d);
+                    q[layout.green] = static_cast<uint8_t>(255 - d);
+                    q[layout.blue] = static_cast<uint8_t>(d ^ 0xa5);
+                    q[layout.alpha] = static_cast<uint8_t>(d * 7 + s);
                 }
+                bytes = row = general;
+                zvdrawing::compositeRowOverBytes(layout, source.data(), row.data(), 256);
+                for (unsigned d = 0; d < 256; ++d) {
+                    const uint8_t* p = &source[d * 4];
+                    zvdrawing::compositeOver(&general[d * 4], layout, p[0], p[1], p[2], p[3]);
+                    zvdrawing::compositeOverBytes(&bytes[d * 4], layout, p);
+                }
+                if ((bytes != general || row != general) && mismatches++ == 0)
+                    ADD_FAILURE() << "source " << s << ", alpha " << a << ", info " << info;
+            }
         EXPECT_EQ(mismatches, 0u) << "info " << info;
     }
 }
