@@ -16,8 +16,9 @@ zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpa
         in_.resize(width_ * channels_);
         matched_.resize(width_ * 3);
         missed_.resize(width_);
-        if (remember && channels_ == 1) cache_.resize(size_t{1} << 16);
-        if (remember && channels_ == 3) cache_.resize(kHashedSlots);
+        remember_ = remember && (channels_ == 1 || channels_ == 3);
+        if (remember_ && channels_ == 1) greyPages_.resize(256);
+        if (remember_ && channels_ == 3) cache_.resize(kHashedSlots);
     }
 }
 
@@ -26,7 +27,6 @@ zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpa
 // front of in_, then premultiplied and kept.
 template <size_t Channels> void zvdrawing::RowConverter::match(const uint8_t* row, uint8_t* rgba) {
     constexpr size_t pixelSize = Channels + 1;
-    const bool remember = !cache_.empty();
     const auto keyOf = [](const uint8_t* p) {
         uint32_t key = 0;
         if constexpr (Channels < 4)
@@ -34,8 +34,19 @@ template <size_t Channels> void zvdrawing::RowConverter::match(const uint8_t* ro
                 key |= uint32_t{p[i]} << (8 * i);
         return key;
     };
-    const auto slotOf = [](uint32_t key) {
-        return Channels == 1 ? key : (key * 2654435761u) >> (32 - 14);
+    // The slot of a key: for grey the page of its alpha (made when `make`, else null while the
+    // page is missing) at its grey; for RGB one of the shared slots.
+    const auto slotOf = [this](uint32_t key, bool make) -> Cached* {
+        if constexpr (Channels == 1) {
+            std::vector<Cached>& page = greyPages_[key >> 8];
+            if (page.empty()) {
+                if (!make) return nullptr;
+                page.resize(256);
+            }
+            return &page[key & 255];
+        } else {
+            return &cache_[(key * 2654435761u) >> (32 - 14)];
+        }
     };
     size_t misses = 0;
     for (size_t x = 0; x < width_; ++x) {
@@ -45,11 +56,11 @@ template <size_t Channels> void zvdrawing::RowConverter::match(const uint8_t* ro
             std::memset(rgba + x * 4, 0, 4);
             continue;
         }
-        if (remember) {
+        if (remember_) {
             const uint32_t key = keyOf(p);
-            const Cached& cached = cache_[slotOf(key)];
-            if (cached.key == key) {
-                std::memcpy(rgba + x * 4, cached.rgba, 4);
+            const Cached* cached = slotOf(key, false);
+            if (cached && cached->key == key) {
+                std::memcpy(rgba + x * 4, cached->rgba, 4);
                 continue;
             }
         }
@@ -72,11 +83,11 @@ template <size_t Channels> void zvdrawing::RowConverter::match(const uint8_t* ro
         for (size_t i = 0; i < 3; ++i)
             out[i] = static_cast<uint8_t>((matched_[m * 3 + i] * a + 32767u) / 65535u);
         out[3] = static_cast<uint8_t>(a);
-        if (remember) {
+        if (remember_) {
             const uint32_t key = keyOf(p);
-            Cached& cached = cache_[slotOf(key)];
-            cached.key = key;
-            std::memcpy(cached.rgba, out, 4);
+            Cached* cached = slotOf(key, true);
+            cached->key = key;
+            std::memcpy(cached->rgba, out, 4);
         }
     }
 }
