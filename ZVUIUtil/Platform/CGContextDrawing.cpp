@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -256,7 +257,9 @@ zvdrawing::ImageRows::ImageRows(CGImageRef image, int orientation, CGColorSpaceR
     width_ = swapped ? image->height : image->width;
     height_ = swapped ? image->width : image->height;
     converter_ = std::make_unique<RowConverter>(image, width_, target, fast);
-    if (orientation_ != 1 && !converter_->passesThrough())
+    if (swapped)
+        gathered_.resize(kBlockRows * width_ * image->pixelSize());
+    else if (orientation_ != 1 && !converter_->passesThrough())
         gathered_.resize(width_ * image->pixelSize());
 }
 
@@ -266,11 +269,8 @@ bool zvdrawing::ImageRows::opaque() const {
     return image_->opaque;
 }
 
-const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
-    const size_t w = image_->width, h = image_->height, pixelSize = image_->pixelSize();
-    const uint8_t* pixels = image_->pixels->data();
-    if (orientation_ == 1) return converter_->convert(pixels + y * w * pixelSize, scratch);
-    // The stored pixel shown at (0, y) of the upright image, and the step to the one at (x + 1, y).
+std::pair<const uint8_t*, ptrdiff_t> zvdrawing::ImageRows::origin(size_t y) const {
+    const size_t w = image_->width, h = image_->height;
     size_t sx = 0, sy = 0;
     ptrdiff_t step = 1;
     const auto wide = static_cast<ptrdiff_t>(w);
@@ -297,11 +297,57 @@ const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
         sx = w - 1 - y, sy = 0, step = wide;
         break;
     }
-    uint8_t* upright = converter_->passesThrough() ? scratch : gathered_.data();
-    const uint8_t* in = pixels + (sy * w + sx) * pixelSize;
-    const ptrdiff_t stride = step * static_cast<ptrdiff_t>(pixelSize);
-    for (size_t x = 0; x < width_; ++x, in += stride)
-        std::memcpy(upright + x * pixelSize, in, pixelSize);
+    const size_t pixelSize = image_->pixelSize();
+    return {image_->pixels->data() + (sy * w + sx) * pixelSize,
+            step * static_cast<ptrdiff_t>(pixelSize)};
+}
+
+// Upright rows first, first + 1, ... of a swapped orientation are neighbouring stored columns: each
+// stored row gives the block a run of neighbouring pixels, so the image is read a few rows at a
+// time rather than a column at a time.
+template <size_t PixelSize> void zvdrawing::ImageRows::gatherBlock(size_t first, size_t rows) {
+    const uint8_t* starts[kBlockRows];
+    ptrdiff_t stride = 0;
+    for (size_t k = 0; k < rows; ++k)
+        std::tie(starts[k], stride) = origin(first + k);
+    const size_t pixelSize = PixelSize == 0 ? image_->pixelSize() : PixelSize;
+    for (size_t x = 0; x < width_; ++x) {
+        const ptrdiff_t offset = static_cast<ptrdiff_t>(x) * stride;
+        for (size_t k = 0; k < rows; ++k)
+            std::memcpy(&gathered_[(k * width_ + x) * pixelSize], starts[k] + offset,
+                        PixelSize == 0 ? pixelSize : PixelSize);
+    }
+    blockFirst_ = first;
+}
+
+const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
+    const size_t pixelSize = image_->pixelSize();
+    if (orientation_ == 1)
+        return converter_->convert(image_->pixels->data() + y * image_->width * pixelSize, scratch);
+    const uint8_t* upright = nullptr;
+    if (orientation_ >= 5) {
+        if (y < blockFirst_ || y >= blockFirst_ + kBlockRows) {
+            const size_t first = y - y % kBlockRows;
+            const size_t rows = std::min(kBlockRows, height_ - first);
+            if (pixelSize == 2)
+                gatherBlock<2>(first, rows);
+            else if (pixelSize == 4)
+                gatherBlock<4>(first, rows);
+            else
+                gatherBlock<0>(first, rows);
+        }
+        upright = &gathered_[(y - blockFirst_) * width_ * pixelSize];
+        if (converter_->passesThrough()) {
+            std::memcpy(scratch, upright, width_ * pixelSize);
+            return scratch;
+        }
+    } else {
+        uint8_t* out = converter_->passesThrough() ? scratch : gathered_.data();
+        const auto [in, stride] = origin(y);
+        for (size_t x = 0; x < width_; ++x)
+            std::memcpy(out + x * pixelSize, in + static_cast<ptrdiff_t>(x) * stride, pixelSize);
+        upright = out;
+    }
     return converter_->convert(upright, scratch);
 }
 

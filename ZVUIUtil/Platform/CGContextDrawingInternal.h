@@ -88,12 +88,23 @@ public:
     }
 
 private:
+    static constexpr size_t kBlockRows = 16;
+
+    // The stored pixel shown at (0, y) of the upright image, and the step in bytes to the one at
+    // (x + 1, y).
+    std::pair<const uint8_t*, ptrdiff_t> origin(size_t y) const;
+    // Gathers upright rows [first, first + rows) into gathered_ (PixelSize 0: the image's).
+    template <size_t PixelSize> void gatherBlock(size_t first, size_t rows);
+
     CGImageRef image_;
     int orientation_;
     size_t width_ = 0;
     size_t height_ = 0;
     std::unique_ptr<RowConverter> converter_;
-    std::vector<uint8_t> gathered_; // an upright row in the stored form
+    // Upright rows in the stored form: the row asked for, or for a swapped orientation (5 to 8)
+    // the kBlockRows rows from blockFirst_ on.
+    std::vector<uint8_t> gathered_;
+    size_t blockFirst_ = SIZE_MAX;
 };
 
 // CGContextFillRect of `color` (null: opaque black) over `rect` on a target.
