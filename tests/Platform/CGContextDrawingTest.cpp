@@ -217,6 +217,39 @@ TEST(CGContextDrawing, OrientedDrawEqualsDrawingTheUprightCopy) {
     }
 }
 
+// Rows asked for out of order, across the blocks that swapped orientations gather, in grey and
+// RGB, passing through and converted.
+TEST(CGContextDrawing, ImageRowsInAnyOrderEqualTheUprightCopysRows) {
+    Spaces spaces;
+    std::mt19937 random(19);
+    const size_t order[] = {39, 0, 17, 16, 15, 31, 32, 1, 38, 16, 33};
+    for (CGColorSpaceRef space : {spaces.device.get(), spaces.gray.get(), spaces.linear.get()})
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const size_t channels = CGColorSpaceGetNumberOfComponents(space);
+            const size_t w = orientation >= 5 ? 40 : 7, h = orientation >= 5 ? 7 : 40;
+            Bytes pixels(w * h * (channels + 1));
+            for (size_t i = 0; i < w * h; ++i) {
+                const auto a = static_cast<uint8_t>(random() % 256);
+                for (size_t c = 0; c < channels; ++c)
+                    pixels[i * (channels + 1) + c] = static_cast<uint8_t>(random() % (a + 1u));
+                pixels[i * (channels + 1) + channels] = a;
+            }
+            const CFHolder<CGImage> image(ZVImageCreate(w, h, space, std::move(pixels), false));
+            const CFHolder<CGImage> upright(ZVImageCreateUpright(image.get(), orientation));
+            zvdrawing::ImageRows oriented(image.get(), orientation, spaces.device.get());
+            zvdrawing::ImageRows copy(upright.get(), 1, spaces.device.get());
+            ASSERT_EQ(oriented.width(), 7u);
+            ASSERT_EQ(oriented.height(), 40u);
+            for (const size_t y : order) {
+                Bytes a(7 * 4), b(7 * 4);
+                const uint8_t* rowA = oriented.row(y, a.data());
+                const uint8_t* rowB = copy.row(y, b.data());
+                EXPECT_EQ(Bytes(rowA, rowA + 28), Bytes(rowB, rowB + 28))
+                    << "orientation " << orientation << ", row " << y;
+            }
+        }
+}
+
 #if defined(__SSE2__)
 TEST(CGContextDrawing, SSE2SumsEqualTheScalarSums) {
     std::mt19937 random(13);
