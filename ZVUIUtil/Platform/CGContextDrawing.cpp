@@ -26,10 +26,12 @@ double clamp01(double v) {
     return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
 }
 
+// v rounded half up and clamped to 0..255 (NaN: 0). Inside, v + 0.5 is positive, so truncating
+// it is taking its floor, without a call to floor on targets that lack a rounding instruction.
 uint8_t toByte(double v) {
     if (!(v > 0)) return 0;
     if (v >= 255.0) return 255;
-    return static_cast<uint8_t>(std::floor(v + 0.5));
+    return static_cast<uint8_t>(static_cast<int>(v + 0.5));
 }
 
 } // namespace
