@@ -7,6 +7,7 @@
 #include <ZVUIUtil/Platform/ZVRowConverterInternal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -207,11 +208,77 @@ bool isHalf(const AxisPixel& p) {
            p.taps[1].weight == 0.5 && p.taps[1].index == p.taps[0].index + 1;
 }
 
+// The average of two opaque pixels, (p + q + 1) / 2 rounded down, alpha 255.
+void averageOpaque(const ZVPixelLayout& layout, const uint8_t* p, const uint8_t* q, uint8_t* o) {
+    o[layout.red] = static_cast<uint8_t>((p[0] + q[0] + 1) >> 1);
+    o[layout.green] = static_cast<uint8_t>((p[1] + q[1] + 1) >> 1);
+    o[layout.blue] = static_cast<uint8_t>((p[2] + q[2] + 1) >> 1);
+    o[layout.alpha] = 255;
+}
+
+// compositeOver of the halves of p and q, the general path's arithmetic: `* 1.0` is its product
+// with the coverage, exactly 1 here, so the bytes are those it gives.
+void compositeHalves(const ZVPixelLayout& layout, const uint8_t* p, const uint8_t* q, uint8_t* o) {
+    compositeOver(o, layout, (0.5 * p[0] + 0.5 * q[0]) * 1.0, (0.5 * p[1] + 0.5 * q[1]) * 1.0,
+                  (0.5 * p[2] + 0.5 * q[2]) * 1.0, (0.5 * p[3] + 0.5 * q[3]) * 1.0);
+}
+
+#if defined(__SSE2__)
+// compositeOver's 1 - a / 255 for each alpha a = s / 2 of two halves, by s.
+const std::array<double, 511>& keepOfHalves() {
+    static const std::array<double, 511> table = [] {
+        std::array<double, 511> keep{};
+        for (size_t s = 0; s < keep.size(); ++s)
+            keep[s] = 1.0 - (0.5 * static_cast<double>(s)) / 255.0;
+        return keep;
+    }();
+    return table;
+}
+
+// compositeHalves for a target in the stored order, two channels a register: the same double
+// operations in the same order (the product with 1.0 leaves a value as it is), and toByte as a
+// clamp to 0..255 then v + 0.5 truncated.
+void compositeHalvesSSE2(bool hasAlpha, const uint8_t* p, const uint8_t* q, uint8_t* o) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [zero](const uint8_t* pixel, __m128d& low, __m128d& high) {
+        int32_t word = 0;
+        std::memcpy(&word, pixel, 4);
+        const __m128i x =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+        low = _mm_cvtepi32_pd(x);
+        high = _mm_cvtepi32_pd(_mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+    };
+    const __m128d half = _mm_set1_pd(0.5);
+    __m128d pLow, pHigh, qLow, qHigh, dLow, dHigh;
+    widen(p, pLow, pHigh);
+    widen(q, qLow, qHigh);
+    widen(o, dLow, dHigh);
+    if (!hasAlpha) dHigh = _mm_move_sd(_mm_set1_pd(255.0), dHigh);
+    const __m128d sLow = _mm_add_pd(_mm_mul_pd(half, pLow), _mm_mul_pd(half, qLow));
+    const __m128d sHigh = _mm_add_pd(_mm_mul_pd(half, pHigh), _mm_mul_pd(half, qHigh));
+    const __m128d keep = _mm_set1_pd(keepOfHalves()[p[3] + q[3]]);
+    const auto toBytes = [half](__m128d v) {
+        const __m128d clamped = _mm_min_pd(_mm_max_pd(v, _mm_setzero_pd()), _mm_set1_pd(255.0));
+        return _mm_cvttpd_epi32(_mm_add_pd(clamped, half));
+    };
+    const __m128i low = toBytes(_mm_add_pd(sLow, _mm_mul_pd(dLow, keep)));
+    const __m128i high = toBytes(_mm_add_pd(sHigh, _mm_mul_pd(dHigh, keep)));
+    alignas(16) int32_t v[4], w[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), high);
+    const int32_t outA = hasAlpha ? w[1] : 255;
+    o[0] = static_cast<uint8_t>(std::min(v[0], outA));
+    o[1] = static_cast<uint8_t>(std::min(v[1], outA));
+    o[2] = static_cast<uint8_t>(std::min(w[0], outA));
+    o[3] = static_cast<uint8_t>(outA);
+}
+#endif
+
 // Composites the halves of `count` pairs of source pixels, a[i] and b[i], over out[i]: what
 // resampling gives a half-shifted pixel (0 + a / 2 + b / 2 per channel, exact, times coverage 1).
 // Two opaque pixels give (a + b + 1) / 2 rounded down and alpha 255 whatever lies beneath, as
-// compositing an opaque colour does; four such pixels at a time where the target keeps the
-// stored order.
+// compositing an opaque colour does. Where the target keeps the stored order, four pixels at a
+// time: averaged together when all are opaque pairs, else one by one in SSE2.
 void averagePairs(const ZVPixelLayout& layout, const uint8_t* a, const uint8_t* b, uint8_t* out,
                   size_t count) {
     size_t i = 0;
@@ -222,27 +289,28 @@ void averagePairs(const ZVPixelLayout& layout, const uint8_t* a, const uint8_t* 
             const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
             const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
             const __m128i both = _mm_and_si128(_mm_and_si128(pa, pb), alpha);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alpha)) != 0xFFFF) break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_avg_epu8(pa, pb));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alpha)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_avg_epu8(pa, pb));
+                continue;
+            }
+            for (size_t j = i; j < i + 4; ++j) {
+                const uint8_t* p = a + j * 4;
+                const uint8_t* q = b + j * 4;
+                if (p[3] == 255 && q[3] == 255)
+                    averageOpaque(layout, p, q, out + j * 4);
+                else
+                    compositeHalvesSSE2(layout.hasAlpha, p, q, out + j * 4);
+            }
         }
     }
 #endif
     for (; i < count; ++i) {
         const uint8_t* p = a + i * 4;
         const uint8_t* q = b + i * 4;
-        uint8_t* o = out + i * 4;
-        if (p[3] == 255 && q[3] == 255) {
-            o[layout.red] = static_cast<uint8_t>((p[0] + q[0] + 1) >> 1);
-            o[layout.green] = static_cast<uint8_t>((p[1] + q[1] + 1) >> 1);
-            o[layout.blue] = static_cast<uint8_t>((p[2] + q[2] + 1) >> 1);
-            o[layout.alpha] = 255;
-        } else {
-            // `* 1.0` is the general path's product with the coverage, exactly 1 here, so the
-            // bytes are those it gives.
-            compositeOver(o, layout, (0.5 * p[0] + 0.5 * q[0]) * 1.0,
-                          (0.5 * p[1] + 0.5 * q[1]) * 1.0, (0.5 * p[2] + 0.5 * q[2]) * 1.0,
-                          (0.5 * p[3] + 0.5 * q[3]) * 1.0);
-        }
+        if (p[3] == 255 && q[3] == 255)
+            averageOpaque(layout, p, q, out + i * 4);
+        else
+            compositeHalves(layout, p, q, out + i * 4);
     }
 }
 

@@ -195,6 +195,33 @@ TEST(CGContextDrawing, DrawImageFastPathEqualsTheGeneralArithmetic) {
     }
 }
 
+// Translucent images at their own size shifted by half a pixel across or down, which read pairs
+// of source pixels by halves: every alpha, over every destination format.
+TEST(CGContextDrawing, HalfShiftedTranslucentDrawEqualsTheGeneralArithmetic) {
+    Spaces spaces;
+    std::mt19937 random(23);
+    for (int round = 0; round < 2000; ++round) {
+        const CGBitmapInfo info = kFormats[round % std::size(kFormats)];
+        ContextPair pair(random, spaces.device.get(), info);
+        const size_t w = 4 + random() % 9, h = 4 + random() % 7;
+        Bytes pixels(w * h * 4);
+        for (size_t i = 0; i < w * h; ++i) {
+            const auto a = static_cast<uint8_t>(random() % 3 == 0 ? 255 : random() % 256);
+            for (size_t c = 0; c < 3; ++c)
+                pixels[i * 4 + c] = static_cast<uint8_t>(random() % (a + 1u));
+            pixels[i * 4 + 3] = a;
+        }
+        const CFHolder<CGImage> image(
+            ZVImageCreate(w, h, spaces.device.get(), std::move(pixels), false));
+        const bool across = round % 2 == 0;
+        const CGRect rect = CGRectMake(across ? 0.5 : 1.0, across ? 1.0 : 0.5,
+                                       static_cast<double>(w), static_cast<double>(h));
+        CGContextDrawImage(pair.fast.get(), rect, image.get());
+        zvdrawing::drawImageGeneral(pair.general.get(), rect, image.get());
+        ASSERT_EQ(pair.fastBytes, pair.generalBytes) << "round " << round;
+    }
+}
+
 TEST(CGContextDrawing, OrientedDrawEqualsDrawingTheUprightCopy) {
     Spaces spaces;
     std::mt19937 random(17);
