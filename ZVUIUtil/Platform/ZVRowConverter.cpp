@@ -18,7 +18,15 @@ zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpa
         missed_.resize(width_);
         remember_ = remember && (channels_ == 1 || channels_ == 3);
         if (remember_ && channels_ == 1) greyPages_.resize(256);
-        if (remember_ && channels_ == 3) cache_.resize(kHashedSlots);
+        if (remember_ && channels_ == 3) {
+            // A slot for every four pixels or so, within bounds: a photograph has many colours
+            // and an icon few.
+            const size_t pixels = image->width * image->height;
+            hashBits_ = kMinHashBits;
+            while (hashBits_ < kMaxHashBits && (size_t{4} << hashBits_) < pixels)
+                ++hashBits_;
+            cache_.resize(size_t{1} << hashBits_);
+        }
     }
 }
 
@@ -45,7 +53,7 @@ template <size_t Channels> void zvdrawing::RowConverter::match(const uint8_t* ro
             }
             return &page[key & 255];
         } else {
-            return &cache_[(key * 2654435761u) >> (32 - 14)];
+            return &cache_[(key * 2654435761u) >> (32 - hashBits_)];
         }
     };
     size_t misses = 0;

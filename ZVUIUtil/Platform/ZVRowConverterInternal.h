@@ -30,13 +30,14 @@ private:
     // The converted bytes of grey and RGB pixels met before, by their stored bytes: a transform
     // gives one colour the same result each time, and artwork repeats its colours. Grey pixels
     // (two bytes) have a slot each, in a page of 256 per alpha made when the alpha is first met;
-    // RGB pixels share kHashedSlots slots by a hash. A pixel of alpha 0 converts to 0 and is never
+    // RGB pixels share 2^hashBits_ slots by a hash. A pixel of alpha 0 converts to 0 and is never
     // kept, so key 0 marks an empty slot.
     struct Cached {
         uint32_t key = 0; // the stored bytes, the first in the lowest byte
         uint8_t rgba[4] = {0, 0, 0, 0};
     };
-    static constexpr size_t kHashedSlots = size_t{1} << 14;
+    static constexpr unsigned kMinHashBits = 8;
+    static constexpr unsigned kMaxHashBits = 18;
 
     size_t width_;
     bool identity_ = false;
@@ -46,6 +47,7 @@ private:
     std::vector<uint16_t> matched_; // the transform's colours of the pixels in missed_
     std::vector<size_t> missed_;
     bool remember_ = false;
+    unsigned hashBits_ = 0;
     std::vector<Cached> cache_;                  // RGB
     std::vector<std::vector<Cached>> greyPages_; // grey, by alpha
 };
