@@ -2,7 +2,9 @@
 // PNG, JPEG, WebP, GIF and AVIF files), the best of several runs of the service's analyzeImageFile
 // and of the floor that zvui_decode_only sets (decode at full size with the same decoders, then
 // box-filter to 22 x 22), in this one process, and their ratio. Prints the worst ratios with the
-// kind of each image (its space, alpha, size), and the ratio of the sums over all files.
+// kind of each image (its space, alpha, size), and the ratio of the sums over all files. A file
+// that does not decode is named with the reason on the standard error stream, left out, and makes
+// the exit status 1.
 // Usage: zvui_per_image [--runs N] [--worst K] PATH...
 #include <ZVUIService/ImageAnalysis.h>
 
@@ -122,12 +124,14 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
 
     std::vector<Timing> timings;
+    size_t failed = 0;
     uint64_t checksum = 0;
     const zvui::AnalysisOptions options;
     for (const std::string& file : files) {
         const ZVImageDecodeResult decoded = ZVImageDecodeFile(file);
         if (!decoded) {
             std::fprintf(stderr, "zvui_per_image: %s: %s\n", file.c_str(), decoded.message.c_str());
+            ++failed;
             continue;
         }
         Timing t{file, kindOf(decoded.image.get())};
@@ -161,5 +165,5 @@ int main(int argc, char** argv) {
     std::printf("all: decode-only %.3f s, analyze %.3f s, ratio %.3fx (checksum %016llx)\n",
                 decodeSum, analyzeSum, decodeSum > 0 ? analyzeSum / decodeSum : 0.0,
                 static_cast<unsigned long long>(checksum));
-    return 0;
+    return failed == 0 ? 0 : 1;
 }
