@@ -19,8 +19,8 @@ Runs the test suite's stages in this order; without --only, all of them.
   node           npm ci in node/, then npm test (node --test)
   node-install   installs the Node.js package from another project and from the checkout, on a
                  copy (scripts/test-node-install.sh)
-  thread-safety  compiles the library, the analysis service, the tool, the Python extension and
-                 the Node.js addon with clang++ and its lock analysis as errors, in
+  thread-safety  compiles the library, the analysis service, the tool, the Python extension, the
+                 Node.js addon and the tests with clang++ and its lock analysis as errors, in
                  build-thread-safety/ (ZVUI_THREAD_SAFETY)
   asan           the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (ctest),
                  then the Python and Node.js tests against its extension and addon
@@ -131,13 +131,13 @@ stage_node-install() {
   ZVUI_JOBS="$jobs" scripts/test-node-install.sh build/tools/zvui/zvui
 }
 stage_thread-safety() {
-  echo "== thread-safety: clang's lock analysis over the library, the service, the tool, the bindings"
+  echo "== thread-safety: clang's lock analysis over the library, the service, the tool, the bindings, the tests"
   node_addon_options
   cmake -S . -B build-thread-safety -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DZVUI_THREAD_SAFETY=ON -DZVUI_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_COMPILER=clang++ -DZVUI_THREAD_SAFETY=ON -DZVUI_BUILD_TESTS=ON \
     -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3 \
     "${node_addon[@]}"
-  cmake --build build-thread-safety -j "$jobs" --target zvui _zvuiutil zvuiutil_node
+  cmake --build build-thread-safety -j "$jobs"
 }
 stage_asan() {
   node_addon_options

@@ -116,7 +116,8 @@ TEST(ImageIOHostile, AllocationFailuresReleaseTheCodecs) {
         ASSERT_GE(allocations, 2);
         for (long index = 0; index < allocations; ++index) {
             AllocationFaults faults(index);
-            EXPECT_THROW(ZVImageDecodeData(bytes.data(), bytes.size()), std::bad_alloc) << index;
+            EXPECT_THROW((void)ZVImageDecodeData(bytes.data(), bytes.size()), std::bad_alloc)
+                << index;
         }
     }
 }

@@ -101,8 +101,10 @@ TEST(NSCalendar, LockIsReentrant) {
     const auto calendar = gregorian();
     std::scoped_lock outer(*calendar);
     std::scoped_lock inner(*calendar);
-    EXPECT_TRUE(calendar->try_lock());
-    calendar->unlock();
+    if (calendar->try_lock())
+        calendar->unlock();
+    else
+        ADD_FAILURE() << "try_lock failed on the thread that holds the lock";
 }
 
 TEST(NSLocale, CurrentLocaleOfTheCLocale) {
