@@ -6,11 +6,14 @@
 
 zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpaceRef target,
                                       bool remember)
+    : RowConverter(image->space, width, target, remember) {}
+
+zvdrawing::RowConverter::RowConverter(CGColorSpaceRef space, size_t width, CGColorSpaceRef target,
+                                      bool remember)
     : width_(width) {
-    identity_ = CFEqual(image->space, target);
-    if (!identity_)
-        transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
-    channels_ = CGColorSpaceGetNumberOfComponents(image->space);
+    identity_ = CFEqual(space, target);
+    if (!identity_) transform_ = ZVColorTransformGet(space, target, ZVColorPrecision::uint16);
+    channels_ = CGColorSpaceGetNumberOfComponents(space);
     if (!identity_) {
         in_.resize(width_ * channels_);
         out_.resize(width_ * 3);

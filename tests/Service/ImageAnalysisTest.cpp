@@ -13,6 +13,7 @@
 #include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/Process.h"
+#include "support/StreamedImages.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,45 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
             << file;
     }
     fs::remove_all(mixed.parent_path());
+}
+
+// The report of the bytes decoded whole into an image, as analyzeEncodedImage makes it for an
+// image that does not stream.
+ImageReport frameReport(const Bytes& bytes, const AnalysisOptions& options) {
+    ImageReport report;
+    report.file = "image";
+    if (const auto image = decodeForReport(bytes.data(), bytes.size(), options, report))
+        analyzeDecodedImage(image, options, report);
+    return report;
+}
+
+// Images analysed as their rows are decoded give the reports of the frame path: whole, damaged
+// (the decoder's failure found after the rows comes first), and over the square version's limit
+// (checked before any row is read, the data's failure still first).
+TEST(ImageAnalysisTest, StreamedRowsGiveTheFramePathsReports) {
+    const std::vector<zvtest::StreamedImage> images = zvtest::streamedImages();
+    for (size_t i = 0; i < images.size(); i += 3) {
+        if (!images[i].streams) continue;
+        const Bytes& bytes = images[i].bytes;
+        Bytes damaged = bytes;
+        damaged.resize(bytes.size() * 9 / 10);
+        AnalysisOptions squareLimit;
+        squareLimit.maxPixels = 4500; // the images, not the square versions of the largest
+        struct Case {
+            const char* name;
+            const Bytes& bytes;
+            const AnalysisOptions& options;
+        };
+        for (const Case& c : {Case{"whole", bytes, {}}, Case{"cut", damaged, {}},
+                              Case{"square limit", bytes, squareLimit},
+                              Case{"cut, square limit", damaged, squareLimit}}) {
+            SCOPED_TRACE(images[i].name + ", " + c.name);
+            EXPECT_EQ(
+                reportToJsonText(
+                    analyzeImageData(c.bytes.data(), c.bytes.size(), "image", c.options), 0, -1),
+                reportToJsonText(frameReport(c.bytes, c.options), 0, -1));
+        }
+    }
 }
 
 const std::string kNoSquareVersion =
