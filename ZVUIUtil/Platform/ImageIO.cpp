@@ -189,6 +189,8 @@ std::unique_ptr<ZVImageRowSource> ZVImageOpenRows(const uint8_t* data, size_t si
     switch (signatureOf(data, size)) {
     case Signature::png:
         return openPNGRows(data, size, options);
+    case Signature::jpeg:
+        return openJPEGRows(data, size, options);
     default:
         return nullptr;
     }

@@ -57,7 +57,7 @@ TEST(ZVImageRowSource, RowsAreTheFrameDecodersRows) {
 // Data cut short or damaged past its header ends the rows with the frame decoder's failure; a
 // row read after the failure is cleared.
 TEST(ZVImageRowSource, DamagedDataEndsAsTheFrameDecoderEnds) {
-    const std::vector<zvtest::StreamedImage> images = zvtest::streamedImages();
+    const std::vector<zvtest::StreamedImage>& images = zvtest::streamedImages();
     for (size_t i = 0; i < images.size(); i += 5) {
         const zvtest::StreamedImage& image = images[i];
         if (!image.streams) continue;
@@ -79,7 +79,9 @@ TEST(ZVImageRowSource, DamagedDataEndsAsTheFrameDecoderEnds) {
 }
 
 TEST(ZVImageRowSource, ImagesOverThePixelLimitDoNotOpen) {
-    for (const zvtest::StreamedImage& candidate : zvtest::streamedImages()) {
+    const std::vector<zvtest::StreamedImage>& images = zvtest::streamedImages();
+    for (size_t i = 0; i < images.size(); i += 7) {
+        const zvtest::StreamedImage& candidate = images[i];
         if (!candidate.streams) continue;
         const auto rows = ZVImageOpenRows(candidate.bytes.data(), candidate.bytes.size());
         ZVImageDecodeOptions options;

@@ -201,7 +201,7 @@ ImageReport frameReport(const Bytes& bytes, const AnalysisOptions& options) {
 // (the decoder's failure found after the rows comes first), and over the square version's limit
 // (checked before any row is read, the data's failure still first).
 TEST(ImageAnalysisTest, StreamedRowsGiveTheFramePathsReports) {
-    const std::vector<zvtest::StreamedImage> images = zvtest::streamedImages();
+    const std::vector<zvtest::StreamedImage>& images = zvtest::streamedImages();
     for (size_t i = 0; i < images.size(); i += 3) {
         if (!images[i].streams) continue;
         const Bytes& bytes = images[i].bytes;

@@ -61,7 +61,13 @@ Bytes pngRows(const Shape& shape, size_t perPixel, unsigned bits, std::mt19937& 
     return raw;
 }
 
-void addPNGs(std::vector<StreamedImage>& out, std::mt19937& random) {
+struct Profiles {
+    Bytes gray = testprofiles::linearGray();
+    Bytes rgb = testprofiles::linearRGB();
+    Bytes cmyk = testprofiles::naiveCMYK();
+};
+
+void addPNGs(std::vector<StreamedImage>& out, const Profiles& profiles, std::mt19937& random) {
     struct Variant {
         const char* name;
         int type;
@@ -102,8 +108,7 @@ void addPNGs(std::vector<StreamedImage>& out, std::mt19937& random) {
                         file.palette = samples(entries * 3, 8, random);
                         if (v.trns) file.trns = samples(entries / 2, 8, random);
                     }
-                    if (icc)
-                        file.icc = grey ? testprofiles::linearGray() : testprofiles::linearRGB();
+                    if (icc) file.icc = grey ? profiles.gray : profiles.rgb;
                     out.push_back({std::string("png ") + v.name + (icc ? " icc" : "") +
                                        (interlaced ? " interlaced " : " ") + sizeName(shape),
                                    writePNG(file), !interlaced});
@@ -113,13 +118,66 @@ void addPNGs(std::vector<StreamedImage>& out, std::mt19937& random) {
     }
 }
 
+void addJPEGs(std::vector<StreamedImage>& out, const Profiles& profiles, std::mt19937& random) {
+    struct Variant {
+        const char* name;
+        int components;
+        bool ycck;
+        bool adobeMarker;
+    };
+    const Variant variants[] = {{"grey", 1, false, true},
+                                {"rgb", 3, false, true},
+                                {"cmyk-adobe", 4, false, true},
+                                {"cmyk", 4, false, false},
+                                {"ycck", 4, true, true}};
+    for (const Variant& v : variants) {
+        for (const bool progressive : {false, true}) {
+            for (const bool icc : {false, true}) {
+                for (const uint16_t orientation : {1, 2, 3, 6}) {
+                    for (const Shape& shape : kShapes) {
+                        const bool streams = orientation <= 2;
+                        if (!streams && shape.width != 40) continue; // a few: they do not stream
+                        // CMYK profiles cost a transform each: a few shapes.
+                        if (icc && v.components == 4 && shape.height != 5 && shape.height != 40)
+                            continue;
+                        JPEGFile file;
+                        file.width = shape.width;
+                        file.height = shape.height;
+                        file.components = v.components;
+                        file.pixels =
+                            samples(size_t{shape.width} * shape.height * v.components, 8, random);
+                        file.progressive = progressive;
+                        file.ycck = v.ycck;
+                        file.adobeMarker = v.adobeMarker;
+                        if (orientation != 1) file.exif = exifOrientation(orientation, true);
+                        if (icc)
+                            file.icc = v.components == 1   ? profiles.gray
+                                       : v.components == 3 ? profiles.rgb
+                                                           : profiles.cmyk;
+                        out.push_back({std::string("jpeg ") + v.name +
+                                           (progressive ? " progressive" : " baseline") +
+                                           (icc ? " icc" : "") + " orientation " +
+                                           std::to_string(orientation) + " " + sizeName(shape),
+                                       writeJPEG(file), streams});
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
-std::vector<StreamedImage> streamedImages() {
-    std::mt19937 random(23);
-    std::vector<StreamedImage> out;
-    addPNGs(out, random);
-    return out;
+const std::vector<StreamedImage>& streamedImages() {
+    static const std::vector<StreamedImage> images = [] {
+        std::mt19937 random(23);
+        const Profiles profiles;
+        std::vector<StreamedImage> out;
+        addPNGs(out, profiles, random);
+        addJPEGs(out, profiles, random);
+        return out;
+    }();
+    return images;
 }
 
 } // namespace zvtest

@@ -15,6 +15,7 @@ struct StreamedImage {
     bool streams = true; // whether its rows stream, or it is left to the frame decoder
 };
 
-std::vector<StreamedImage> streamedImages();
+// Made once, on the first call.
+const std::vector<StreamedImage>& streamedImages();
 
 } // namespace zvtest

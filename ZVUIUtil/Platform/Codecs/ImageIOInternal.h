@@ -74,5 +74,7 @@ bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
 // The row sources of the formats that stream, as ZVImageOpenRows gives them.
 [[nodiscard]] std::unique_ptr<ZVImageRowSource> openPNGRows(const uint8_t* data, size_t size,
                                                             const ZVImageDecodeOptions& options);
+[[nodiscard]] std::unique_ptr<ZVImageRowSource> openJPEGRows(const uint8_t* data, size_t size,
+                                                             const ZVImageDecodeOptions& options);
 
 } // namespace zvimageio
