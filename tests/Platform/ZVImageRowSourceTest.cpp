@@ -78,6 +78,7 @@ TEST(ZVImageRowSource, DamagedDataEndsAsTheFrameDecoderEnds) {
     }
 }
 
+// The decoders' limits hold before any row is decoded.
 TEST(ZVImageRowSource, ImagesOverThePixelLimitDoNotOpen) {
     const std::vector<zvtest::StreamedImage>& images = zvtest::streamedImages();
     for (size_t i = 0; i < images.size(); i += 7) {
@@ -92,9 +93,13 @@ TEST(ZVImageRowSource, ImagesOverThePixelLimitDoNotOpen) {
                   nullptr);
         EXPECT_EQ(ZVImageDecodeData(candidate.bytes.data(), candidate.bytes.size(), options).status,
                   ZVImageDecodeStatus::tooLarge);
+        // At the image's size the rows open where the frame decoder decodes (a GIF frame
+        // reaching past its screen has more pixels than the screen).
         options.maxPixels += 1;
-        EXPECT_NE(ZVImageOpenRows(candidate.bytes.data(), candidate.bytes.size(), options),
-                  nullptr);
+        EXPECT_EQ(
+            ZVImageOpenRows(candidate.bytes.data(), candidate.bytes.size(), options) != nullptr,
+            ZVImageDecodeData(candidate.bytes.data(), candidate.bytes.size(), options).status ==
+                ZVImageDecodeStatus::ok);
     }
 }
 

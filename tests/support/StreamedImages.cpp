@@ -1,9 +1,11 @@
 #include "StreamedImages.h"
 
+#include "GIFWriter.h"
 #include "TestProfiles.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -166,6 +168,43 @@ void addJPEGs(std::vector<StreamedImage>& out, const Profiles& profiles, std::mt
     }
 }
 
+void addGIFs(std::vector<StreamedImage>& out, std::mt19937& random) {
+    struct Variant {
+        const char* name;
+        int left, top;    // the frame's offset, in screen pixels
+        int grow;         // the frame's size minus the screen's
+        bool transparent; // index 0 is clear
+        bool local;       // a local colour table
+        bool interlaced;
+    };
+    const Variant variants[] = {{"whole", 0, 0, 0, false, false, false},
+                                {"transparent", 0, 0, 0, true, false, false},
+                                {"inset", 1, 2, -3, true, true, false},
+                                {"clipped", 2, 1, 4, false, false, false},
+                                {"interlaced", 0, 0, 0, true, false, true}};
+    for (const Variant& v : variants) {
+        for (const Shape& shape : kShapes) {
+            if (v.interlaced && shape.width != 40) continue; // a few: they do not stream
+            GIFFile file;
+            file.width = static_cast<uint16_t>(shape.width);
+            file.height = static_cast<uint16_t>(shape.height);
+            file.palette = samples(16 * 3, 8, random);
+            GIFFrame frame;
+            frame.left = static_cast<uint16_t>(v.left);
+            frame.top = static_cast<uint16_t>(v.top);
+            frame.width = static_cast<uint16_t>(std::max<int>(1, int(shape.width) + v.grow));
+            frame.height = static_cast<uint16_t>(std::max<int>(1, int(shape.height) + v.grow));
+            frame.interlaced = v.interlaced;
+            if (v.local) frame.palette = samples(32 * 3, 8, random);
+            frame.indices = samples(size_t{frame.width} * frame.height, v.local ? 5 : 4, random);
+            frame.transparent = v.transparent ? 0 : -1;
+            file.frames.push_back(frame);
+            out.push_back({std::string("gif ") + v.name + " " + sizeName(shape), writeGIF(file),
+                           !v.interlaced});
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<StreamedImage>& streamedImages() {
@@ -175,6 +214,7 @@ const std::vector<StreamedImage>& streamedImages() {
         std::vector<StreamedImage> out;
         addPNGs(out, profiles, random);
         addJPEGs(out, profiles, random);
+        addGIFs(out, random);
         return out;
     }();
     return images;

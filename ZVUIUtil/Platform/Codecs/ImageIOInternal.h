@@ -76,5 +76,7 @@ bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
                                                             const ZVImageDecodeOptions& options);
 [[nodiscard]] std::unique_ptr<ZVImageRowSource> openJPEGRows(const uint8_t* data, size_t size,
                                                              const ZVImageDecodeOptions& options);
+[[nodiscard]] std::unique_ptr<ZVImageRowSource> openGIFRows(const uint8_t* data, size_t size,
+                                                            const ZVImageDecodeOptions& options);
 
 } // namespace zvimageio
