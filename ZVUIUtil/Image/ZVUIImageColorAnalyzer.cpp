@@ -10,6 +10,7 @@
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <vector>
@@ -126,9 +127,8 @@ ZVUIAnalysisBitmap
 ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfRows(ZVImageRowSource& rows) {
     const size_t w = rows.width(), h = rows.height();
     if (w == 0 || h == 0) return failed(ZVUIAnalysisBitmapFailure::noImage);
-    CGColorSpaceRef sRGB = nullptr;
     if (w == h) { // analysisBitmapForImage: re-tagged as sRGB where the colour model allows
-        sRGB = CGColorSpaceGetSRGB();
+        CGColorSpaceRef sRGB = CGColorSpaceGetSRGB();
         if (!sRGB) return failed(ZVUIAnalysisBitmapFailure::noColorSpace);
         CGColorSpaceRef space =
             CGColorSpaceGetModel(rows.colorSpace()) == CGColorSpaceGetModel(sRGB)
@@ -144,12 +144,12 @@ ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfRows(ZVImageRowSource& r
     }
 
     const CGSize size = CGSizeMake(static_cast<CGFloat>(w), static_cast<CGFloat>(h));
-    ZVCanvasRecipe recipe = zvsquare::recipeFor(size, 1, 0);
+    const auto side = static_cast<CGFloat>(std::max(w, h));
     size_t width = 0, height = 0;
-    if (!zvgraphics::canvasPixelSize(recipe.size, zvgraphics::usableScale(recipe.scale), width,
+    if (!zvgraphics::canvasPixelSize(CGSizeMake(side, side), zvgraphics::usableScale(1), width,
                                      height))
         return failed(ZVUIAnalysisBitmapFailure::tooLarge);
-    sRGB = CGColorSpaceGetSRGB();
+    CGColorSpaceRef sRGB = CGColorSpaceGetSRGB();
     if (!sRGB) return failed(ZVUIAnalysisBitmapFailure::noColorSpace);
     ZVUIAnalysisBitmap bitmap = newAnalysisBitmap(sRGB);
     if (!bitmap) return bitmap;
@@ -162,7 +162,7 @@ ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfRows(ZVImageRowSource& r
     const CFHolder<CGImage> pixel(
         ZVImageCreate(1, 1, rows.colorSpace(), std::vector<uint8_t>(topRight, topRight + pixelSize),
                       topRight[pixelSize - 1] == 255));
-    recipe = zvsquare::recipeFor(
+    const ZVCanvasRecipe recipe = zvsquare::recipeFor(
         size, 1, zvsquare::colorAtPixel(UIImage::imageWithCGImage(pixel.get()), 0, 0));
     ZVCanvasRecipeDraw(recipe, streamed, bitmap.context.get(), kAnalysisRect);
     return bitmap;

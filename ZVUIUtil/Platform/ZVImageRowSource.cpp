@@ -17,13 +17,15 @@ size_t ZVImageRowSource::pixelSize() const {
 }
 
 bool ZVImageRowSource::readRow(uint8_t* row) {
-    if (failed_ || rowsRead_ == height_ || !decodeRow(row)) {
-        failed_ = failed_ || rowsRead_ < height_;
-        std::memset(row, 0, width_ * pixelSize());
-        return false;
+    if (!failed_ && rowsRead_ < height_) {
+        if (decodeRow(row)) {
+            ++rowsRead_;
+            return true;
+        }
+        failed_ = true;
     }
-    ++rowsRead_;
-    return true;
+    std::memset(row, 0, width_ * pixelSize());
+    return false;
 }
 
 ZVImageDecodeResult ZVImageRowSource::finish() {

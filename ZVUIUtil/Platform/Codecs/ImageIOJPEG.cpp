@@ -124,8 +124,8 @@ public:
     JPEGState state;
 };
 
-// Reads the header and starts the decompression; false when libjpeg reported an error, true with
-// `refused` set over the limit (not started).
+// Reads the header and chooses the output; false when libjpeg reported an error, true with
+// `refused` set over the limit.
 bool readHeader(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, size_t size,
                 JPEGState& state) {
     if (setjmp(error.jump)) return false;
@@ -157,6 +157,13 @@ bool readHeader(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* 
     }
     state.inverted = state.cmyk && cinfo.saw_Adobe_marker;
     cinfo.out_color_space = gray ? JCS_GRAYSCALE : state.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    return true;
+}
+
+// Starts the decompression (which reads every scan of a progressive file); false when libjpeg
+// reported an error.
+bool start(jpeg_decompress_struct& cinfo, JPEGError& error, JPEGState& state) {
+    if (setjmp(error.jump)) return false;
     jpeg_start_decompress(&cinfo);
     state.width = cinfo.output_width;
     state.height = cinfo.output_height;
@@ -290,7 +297,8 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
     JPEGDecoder decoder(options, result);
     JPEGState& state = decoder.state;
     const bool ok = readHeader(decoder.cinfo, decoder.error, data, size, state) &&
-                    (state.refused || readImage(decoder.cinfo, decoder.error, state));
+                    (state.refused || (start(decoder.cinfo, decoder.error, state) &&
+                                       readImage(decoder.cinfo, decoder.error, state)));
     if (state.refused) return result;
     if (!ok) return decoder.failed();
     result.orientation = state.orientation;
@@ -325,7 +333,7 @@ std::unique_ptr<ZVImageRowSource> openJPEGRows(const uint8_t* data, size_t size,
     auto decoder = std::make_unique<JPEGDecoder>(options, result);
     JPEGState& state = decoder->state;
     if (!readHeader(decoder->cinfo, decoder->error, data, size, state) || state.refused ||
-        state.orientation > 2)
+        state.orientation > 2 || !start(decoder->cinfo, decoder->error, state))
         return nullptr;
     state.options = nullptr; // the header's alone
     state.result = nullptr;
