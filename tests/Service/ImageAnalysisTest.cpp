@@ -316,6 +316,45 @@ TEST(ImageAnalysisTest, AnalysisBitmapWithoutMemoryCannotBeDrawn) {
     EXPECT_EQ(noBitmap, 2); // the bitmap's context and its pixels
 }
 
+// Every allocation of analysing images from their rows, failed in turn: std::bad_alloc, or a
+// report whose reason is the analysis bitmap's or the engine's, never the data's, and nothing
+// left behind (the sanitizer builds check).
+TEST(ImageAnalysisTest, StreamedRowsWithoutMemoryFailAsTheFramePathFails) {
+    for (const char* name :
+         {"png rgba8 40x17", "jpeg cmyk-adobe progressive orientation 2 9x5", "gif inset 17x40"}) {
+        SCOPED_TRACE(name);
+        const auto& images = zvtest::streamedImages();
+        const auto image = std::find_if(images.begin(), images.end(), [&](const auto& candidate) {
+            return candidate.name == name;
+        });
+        ASSERT_NE(image, images.end());
+        const Bytes& bytes = image->bytes;
+        const AnalysisOptions options;
+        ASSERT_TRUE(analyzeImageData(bytes.data(), bytes.size(), "image", options).ok());
+        const long before = AllocationFaults::count();
+        (void)analyzeImageData(bytes.data(), bytes.size(), "image", options);
+        const long allocations = AllocationFaults::count() - before;
+        for (long index = 0; index < allocations; ++index) {
+            ImageReport report;
+            bool threw = false;
+            {
+                AllocationFaults faults(index);
+                try {
+                    report = analyzeImageData(bytes.data(), bytes.size(), "image", options);
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                EXPECT_TRUE(faults.fired()) << index;
+            }
+            if (threw) continue;
+            EXPECT_TRUE(report.error.empty() ||
+                        report.error == "it cannot be drawn into the analysis bitmap" ||
+                        report.error == "the analysis engine declined it")
+                << index << ": " << report.error;
+        }
+    }
+}
+
 // Every way a file fails to be read or decoded, through the one file path, with the reason in
 // the reader's or the decoder's words (no path: the front ends add it).
 TEST(ImageAnalysisTest, FileFailuresGiveTheirStatusAndReason) {
