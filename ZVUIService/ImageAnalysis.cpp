@@ -163,7 +163,9 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
 
 void analyzeEncodedImage(const uint8_t* data, size_t size, const AnalysisOptions& options,
                          ImageReport& report, std::string* thumbnailURI) {
-    if (!thumbnailURI && !options.squareCanvas) {
+    // Drawing goes on over the rows of data cut short, so the pixel limit has to bound that work;
+    // with it lifted, the frame's allocation refuses a header promising absurd sizes.
+    if (!thumbnailURI && !options.squareCanvas && options.maxPixels != 0) {
         ZVImageDecodeOptions decodeOptions;
         decodeOptions.maxPixels = options.maxPixels;
         if (const auto rows = ZVImageOpenRows(data, size, decodeOptions)) {

@@ -33,8 +33,8 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
 // The analysis of the bytes of an encoded file into `report` (whose file is set). An image whose
 // rows stream (ZVImageOpenRows) is drawn into the analysis bitmap as its rows are decoded
 // (ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfRows), unless a thumbnail or the
-// square canvas is asked for; any other is decoded whole into a UIImage (decodeForReport) and
-// analysed (analyzeDecodedImage). Both give the same report.
+// square canvas is asked for or the pixel limit is lifted; any other is decoded whole into a
+// UIImage (decodeForReport) and analysed (analyzeDecodedImage). Both give the same report.
 void analyzeEncodedImage(const uint8_t* data, size_t size, const AnalysisOptions& options,
                          ImageReport& report, std::string* thumbnailURI = nullptr);
 

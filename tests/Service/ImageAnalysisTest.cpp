@@ -316,6 +316,22 @@ TEST(ImageAnalysisTest, AnalysisBitmapWithoutMemoryCannotBeDrawn) {
     EXPECT_EQ(noBitmap, 2); // the bitmap's context and its pixels
 }
 
+// With the pixel limit lifted the whole image is decoded, so that a header promising absurd sizes
+// runs out of memory at once rather than drawing from rows its data does not have.
+TEST(ImageAnalysisTest, LiftedPixelLimitDecodesTheWholeImage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators abort on a request of 30 GB";
+#endif
+    Bytes png = zvtest::pngHeader(100'000, 100'000);
+    const Bytes idat = zvtest::pngChunk("IDAT", zvtest::deflate(Bytes(1 + 3 * 100'000)));
+    const Bytes iend = zvtest::pngChunk("IEND", {});
+    png.insert(png.end(), idat.begin(), idat.end());
+    png.insert(png.end(), iend.begin(), iend.end());
+    AnalysisOptions lifted;
+    lifted.maxPixels = 0;
+    EXPECT_THROW((void)analyzeImageData(png.data(), png.size(), "huge", lifted), std::bad_alloc);
+}
+
 // Every allocation of analysing images from their rows, failed in turn: std::bad_alloc, or a
 // report whose reason is the analysis bitmap's or the engine's, never the data's, and nothing
 // left behind (the sanitizer builds check).
