@@ -6,9 +6,8 @@
 
 zvdrawing::StreamedRows::StreamedRows(ZVImageRowSource& source, bool upright, CGColorSpaceRef space,
                                       CGColorSpaceRef target)
-    : source_(source), mirrored_(upright && source.orientation() == 2),
-      converter_(std::make_unique<RowConverter>(space, source.width(), target, true)),
-      stored_(source.width() * source.pixelSize()) {
+    : source_(source), mirrored_(upright && source.orientation() == 2), space_(space),
+      target_(target), stored_(source.width() * source.pixelSize()) {
     if (mirrored_) upright_.resize(stored_.size());
 }
 
@@ -28,6 +27,7 @@ const uint8_t* zvdrawing::StreamedRows::row(size_t y, uint8_t* scratch) {
             std::memcpy(&upright_[x * pixelSize], stored + (w - 1 - x) * pixelSize, pixelSize);
         stored = upright_.data();
     }
+    if (!converter_) converter_ = std::make_unique<RowConverter>(space_, w, target_, true);
     const uint8_t* converted = converter_->convert(stored, scratch);
     if (converted != scratch) std::memcpy(scratch, converted, w * 4);
     return scratch;

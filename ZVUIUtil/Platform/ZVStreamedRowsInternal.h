@@ -39,6 +39,10 @@ public:
 private:
     ZVImageRowSource& source_;
     bool mirrored_;
+    CGColorSpaceRef space_;  // not retained: it outlives the rows
+    CGColorSpaceRef target_; // likewise
+    // Made with the first converted row, so that the colour matching of a pixel probed from the
+    // stored rows before (the band colour) is made and gone first.
     std::unique_ptr<RowConverter> converter_;
     std::vector<uint8_t> stored_;
     std::vector<uint8_t> upright_; // the mirrored row
