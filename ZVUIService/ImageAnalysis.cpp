@@ -7,6 +7,7 @@
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
 #include <ZVUIUtil/Platform/ImageIO.h>
 #include <ZVUIUtil/Platform/UIImage.h>
+#include <ZVUIUtil/Platform/ZVImageRowSource.h>
 #include <ZVUIUtil/Utility/AnalyzedImageColors.h>
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
@@ -53,6 +54,15 @@ Thumbnail makeThumbnail(CGImageRef upright, uint32_t side) {
     return thumbnail;
 }
 
+// The bitmap's context, or null with the reason there is none in `error`.
+CGContextRef takeAnalysisBitmap(ZVUIAnalysisBitmap bitmap, std::string& error) {
+    if (bitmap.failure == ZVUIAnalysisBitmapFailure::tooLarge)
+        error = "its square version cannot be made (too large for an image context)";
+    else if (!bitmap)
+        error = "it cannot be drawn into the analysis bitmap";
+    return bitmap.context.release();
+}
+
 // The analysis bitmap of the image's square version, or null with the reason in `error`.
 CGContextRef analysisBitmap(const std::shared_ptr<UIImage>& image, bool squareCanvas,
                             std::string& error) {
@@ -66,23 +76,70 @@ CGContextRef analysisBitmap(const std::shared_ptr<UIImage>& image, bool squareCa
         // is past the image-context limit.
         bitmap.failure = ZVUIAnalysisBitmapFailure::tooLarge;
     }
-    if (bitmap.failure == ZVUIAnalysisBitmapFailure::tooLarge)
-        error = "its square version cannot be made (too large for an image context)";
-    else if (!bitmap)
-        error = "it cannot be drawn into the analysis bitmap";
-    return bitmap.context.release();
+    return takeAnalysisBitmap(std::move(bitmap), error);
+}
+
+// The decoder's status and reason in `report`.
+void reportDecodeFailure(ZVImageDecodeStatus status, std::string message, ImageReport& report) {
+    report.status = decodeFailure(status);
+    report.error = message.empty() ? "cannot be decoded" : std::move(message);
 }
 
 // The loaded image, or null with the loader's status and reason in `report`: for a file that was
 // not read, the reading's reason without the path.
 std::shared_ptr<UIImage> takeLoadedImage(UIImageLoadResult loaded, ImageReport& report) {
     if (loaded && loaded.image) return std::move(loaded.image);
-    report.status = decodeFailure(loaded.status);
-    if (!loaded.readMessage.empty())
-        report.error = std::move(loaded.readMessage);
-    else
-        report.error = loaded.message.empty() ? "cannot be decoded" : std::move(loaded.message);
+    reportDecodeFailure(loaded.status,
+                        std::move(loaded.readMessage.empty() ? loaded.message : loaded.readMessage),
+                        report);
     return nullptr;
+}
+
+// Whether the square version of an image of the report's size is within the pixel limit; sets
+// the report's refusal otherwise.
+bool squareVersionWithinLimit(const AnalysisOptions& options, ImageReport& report) {
+    // The square version has side x side pixels; the pixel limit bounds it as it bounds the image,
+    // so that a long thin image cannot take gigabytes.
+    const uint64_t side = std::max(report.width, report.height);
+    if (options.maxPixels == 0 || report.width == report.height ||
+        (side <= UINT32_MAX && side * side <= options.maxPixels))
+        return true;
+    report.status = ReportStatus::tooLarge;
+    report.error = "too large: its square version would have " + std::to_string(side) + " x " +
+                   std::to_string(side) + " pixels, more than the limit of " +
+                   std::to_string(options.maxPixels) + " (--max-pixels)";
+    return false;
+}
+
+// The engine's record of the bitmap into `report`.
+void analyzeBitmap(CGContextRef context, ImageReport& report) {
+    if (!AnalyzeImagePlease(context, report.colors, report.dominantColors)) {
+        report.status = ReportStatus::failedAfterDecoding;
+        report.error = "the analysis engine declined it";
+    }
+}
+
+// analyzeDecodedImage without a thumbnail for the image the rows make, drawn as they are decoded.
+// A failure of the data, found once all rows are read, is the report whatever came before, as
+// it is when the whole image is decoded first.
+void analyzeImageRows(ZVImageRowSource& rows, const AnalysisOptions& options, ImageReport& report) {
+    report.width = rows.width(); // orientations 1 and 2 keep the stored size
+    report.height = rows.height();
+    CFHolder<CGContext> context;
+    if (squareVersionWithinLimit(options, report)) {
+        context.reset(takeAnalysisBitmap(
+            ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfRows(rows), report.error));
+        if (!context) report.status = ReportStatus::failedAfterDecoding;
+    }
+    ZVImageDecodeResult decoded = rows.finish();
+    if (!decoded) {
+        ImageReport failed;
+        failed.file = std::move(report.file);
+        reportDecodeFailure(decoded.status, std::move(decoded.message), failed);
+        report = std::move(failed);
+        return;
+    }
+    if (context) analyzeBitmap(context.get(), report);
 }
 
 } // namespace
@@ -95,12 +152,29 @@ ImageReport analyzeImageFile(const std::string& path, const AnalysisOptions& opt
                              std::string* thumbnailURI) {
     ImageReport report;
     report.file = path;
-    ZVImageDecodeOptions decodeOptions;
-    decodeOptions.maxPixels = options.maxPixels;
-    if (const auto image =
-            takeLoadedImage(UIImage::loadContentsOfFile(path, decodeOptions), report))
-        analyzeDecodedImage(image, options, report, thumbnailURI);
+    // The read of ZVImageDecodeFile; its reason reaches the report without the path.
+    const ZVImageFileContents file = ZVImageReadFile(path, ZVImageMaxFileBytes(options.maxPixels));
+    if (!file)
+        reportDecodeFailure(file.status, file.message, report);
+    else
+        analyzeEncodedImage(file.bytes.data(), file.bytes.size(), options, report, thumbnailURI);
     return report;
+}
+
+void analyzeEncodedImage(const uint8_t* data, size_t size, const AnalysisOptions& options,
+                         ImageReport& report, std::string* thumbnailURI) {
+    // Drawing goes on over the rows of data cut short, so the pixel limit has to bound that work;
+    // with it lifted, the frame's allocation refuses a header promising absurd sizes.
+    if (!thumbnailURI && !options.squareCanvas && options.maxPixels != 0) {
+        ZVImageDecodeOptions decodeOptions;
+        decodeOptions.maxPixels = options.maxPixels;
+        if (const auto rows = ZVImageOpenRows(data, size, decodeOptions)) {
+            analyzeImageRows(*rows, options, report);
+            return;
+        }
+    }
+    if (const auto image = decodeForReport(data, size, options, report))
+        analyzeDecodedImage(image, options, report, thumbnailURI);
 }
 
 std::shared_ptr<UIImage> decodeForReport(const uint8_t* data, size_t size,
@@ -116,27 +190,14 @@ void analyzeDecodedImage(const std::shared_ptr<UIImage>& image, const AnalysisOp
     report.width = static_cast<uint64_t>(std::llround(size.width * image->scale()));
     report.height = static_cast<uint64_t>(std::llround(size.height * image->scale()));
 
-    // The square version has side x side pixels; the pixel limit bounds it as it bounds the image,
-    // so that a long thin image cannot take gigabytes.
-    const uint64_t side = std::max(report.width, report.height);
-    if (options.maxPixels != 0 && report.width != report.height &&
-        (side > UINT32_MAX || side * side > options.maxPixels)) {
-        report.status = ReportStatus::tooLarge;
-        report.error = "too large: its square version would have " + std::to_string(side) + " x " +
-                       std::to_string(side) + " pixels, more than the limit of " +
-                       std::to_string(options.maxPixels) + " (--max-pixels)";
-        return;
-    }
+    if (!squareVersionWithinLimit(options, report)) return;
     const CFHolder<CGContext> context(analysisBitmap(image, options.squareCanvas, report.error));
     if (!context) {
         report.status = ReportStatus::failedAfterDecoding;
         return;
     }
-    if (!AnalyzeImagePlease(context.get(), report.colors, report.dominantColors)) {
-        report.status = ReportStatus::failedAfterDecoding;
-        report.error = "the analysis engine declined it";
-        return;
-    }
+    analyzeBitmap(context.get(), report);
+    if (report.status != ReportStatus::analysed) return;
 
     if (thumbnailURI) {
         const CFHolder<CGImage> upright(ZVImageCreateUpright(

@@ -16,8 +16,7 @@ ImageReport analyzeImageData(const uint8_t* data, size_t size, const std::string
                              const AnalysisOptions& options, std::string* thumbnailURI) {
     ImageReport report;
     report.file = name;
-    if (const auto image = decodeForReport(data, size, options, report))
-        analyzeDecodedImage(image, options, report, thumbnailURI);
+    analyzeEncodedImage(data, size, options, report, thumbnailURI);
     return report;
 }
 

@@ -41,25 +41,27 @@ uint64_t zvsquare::colorAtPixel(const std::shared_ptr<UIImage>& image, uint64_t 
 
 ZVCanvasRecipe zvsquare::recipeFor(const std::shared_ptr<UIImage>& image) {
     const CGSize size = image->size();
-    const CGFloat w = size.width, h = size.height;
-    const CGFloat side = w < h ? h : w;
-
     // The top-right point; a width below 1 point probes column 0, one beyond the integers fails.
-    const double right = w - 1;
+    const double right = size.width - 1;
     uint64_t x = 0;
     if (right >= 0x1p64)
         x = std::numeric_limits<uint64_t>::max();
     else if (right > 0)
         x = static_cast<uint64_t>(right);
-    const uint64_t packed = colorAtPixel(image, x, 0);
+    ZVCanvasRecipe recipe = recipeFor(size, image->scale(), colorAtPixel(image, x, 0));
+    recipe.image = image;
+    return recipe;
+}
 
+ZVCanvasRecipe zvsquare::recipeFor(CGSize size, CGFloat scale, uint64_t packed) {
+    const CGFloat w = size.width, h = size.height;
+    const CGFloat side = w < h ? h : w;
     ZVCanvasRecipe recipe;
     recipe.size = CGSizeMake(side, side);
-    recipe.scale = image->scale();
+    recipe.scale = scale;
     recipe.fill = UIColor::colorWithRed(unpackChannel(packed, 16), unpackChannel(packed, 8),
                                         unpackChannel(packed, 0), unpackChannel(packed, 24));
     recipe.fillRect = CGRectMake(0, 0, side, side);
-    recipe.image = image;
     recipe.imageRect = CGRectMake(CGRectGetMidX(recipe.fillRect) - w * 0.5,
                                   CGRectGetMidY(recipe.fillRect) - h * 0.5, w, h);
     return recipe;

@@ -22,4 +22,8 @@ uint64_t colorAtPixel(const std::shared_ptr<UIImage>& image, uint64_t x, uint64_
 // filled with the colour probed at the top-right point, the image centred on it.
 ZVCanvasRecipe recipeFor(const std::shared_ptr<UIImage>& image);
 
+// The square version of an image of `size` points at `scale` whose top-right pixel has the
+// colour `packed` (colorAtPixel's form), without its image.
+ZVCanvasRecipe recipeFor(CGSize size, CGFloat scale, uint64_t packed);
+
 } // namespace zvsquare

@@ -2,14 +2,18 @@
 
 #include <ZVUIUtil/Image/ZVSquareVersionInternal.h>
 #include <ZVUIUtil/Platform/CGBitmapContext.h>
+#include <ZVUIUtil/Platform/CGContextDrawingInternal.h>
 #include <ZVUIUtil/Platform/UIGraphicsInternal.h>
 #include <ZVUIUtil/Platform/ZVCanvasRecipeInternal.h>
+#include <ZVUIUtil/Platform/ZVStreamedRowsInternal.h>
 #include <ZVUIUtil/Utility/AnalyzedImageColors.h>
 #include <ZVUIUtil/Utility/ColorAnalysis/GraphicsUtilities.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -116,6 +120,51 @@ ZVUIAnalysisBitmap ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfImage
     if (!sRGB) return failed(ZVUIAnalysisBitmapFailure::noColorSpace);
     ZVUIAnalysisBitmap bitmap = newAnalysisBitmap(sRGB);
     if (bitmap) ZVCanvasRecipeDraw(recipe, bitmap.context.get(), kAnalysisRect);
+    return bitmap;
+}
+
+ZVUIAnalysisBitmap
+ZVUIImageColorAnalyzer::analysisBitmapForSquareVersionOfRows(ZVImageRowSource& rows) {
+    const size_t w = rows.width(), h = rows.height();
+    if (w == 0 || h == 0) return failed(ZVUIAnalysisBitmapFailure::noImage);
+    if (w == h) { // analysisBitmapForImage: re-tagged as sRGB where the colour model allows
+        CGColorSpaceRef sRGB = CGColorSpaceGetSRGB();
+        if (!sRGB) return failed(ZVUIAnalysisBitmapFailure::noColorSpace);
+        CGColorSpaceRef space =
+            CGColorSpaceGetModel(rows.colorSpace()) == CGColorSpaceGetModel(sRGB)
+                ? sRGB
+                : rows.colorSpace();
+        ZVUIAnalysisBitmap bitmap = newAnalysisBitmap(sRGB);
+        if (!bitmap) return bitmap;
+        zvdrawing::StreamedRows streamed(rows, false, space, sRGB);
+        zvdrawing::DrawRows(zvdrawing::targetOf(bitmap.context.get()), kAnalysisRect, w, h,
+                            streamed.source(), true, streamed.opaque())
+            .paint(bitmap.context.get());
+        return bitmap;
+    }
+
+    const CGSize size = CGSizeMake(static_cast<CGFloat>(w), static_cast<CGFloat>(h));
+    const auto side = static_cast<CGFloat>(std::max(w, h));
+    size_t width = 0, height = 0;
+    if (!zvgraphics::canvasPixelSize(CGSizeMake(side, side), zvgraphics::usableScale(1), width,
+                                     height))
+        return failed(ZVUIAnalysisBitmapFailure::tooLarge);
+    CGColorSpaceRef sRGB = CGColorSpaceGetSRGB();
+    if (!sRGB) return failed(ZVUIAnalysisBitmapFailure::noColorSpace);
+    ZVUIAnalysisBitmap bitmap = newAnalysisBitmap(sRGB);
+    if (!bitmap) return bitmap;
+
+    const CFHolder<CGColorSpace> deviceRGB(CGColorSpaceCreateDeviceRGB());
+    zvdrawing::StreamedRows streamed(rows, true, rows.colorSpace(), deviceRGB.get());
+    // The top-right pixel as the image of the frame decoder holds it, probed as that image is.
+    const size_t pixelSize = rows.pixelSize();
+    const uint8_t* topRight = streamed.storedRow(0) + (w - 1) * pixelSize;
+    const CFHolder<CGImage> pixel(
+        ZVImageCreate(1, 1, rows.colorSpace(), std::vector<uint8_t>(topRight, topRight + pixelSize),
+                      topRight[pixelSize - 1] == 255));
+    const ZVCanvasRecipe recipe = zvsquare::recipeFor(
+        size, 1, zvsquare::colorAtPixel(UIImage::imageWithCGImage(pixel.get()), 0, 0));
+    ZVCanvasRecipeDraw(recipe, streamed, bitmap.context.get(), kAnalysisRect);
     return bitmap;
 }
 

@@ -4,6 +4,7 @@
 #include <ZVUIUtil/Platform/NSObject.h>
 #include <ZVUIUtil/Platform/UIColor.h>
 #include <ZVUIUtil/Platform/UIImage.h>
+#include <ZVUIUtil/Platform/ZVImageRowSource.h>
 #include <ZVUIUtil/Utility/TRColor.h>
 #include <ZVUIUtil/ZVUIUtilExport.h>
 
@@ -98,6 +99,13 @@ public:
     // limit is checked first), noColorSpace or noMemory.
     static ZVUIAnalysisBitmap
     analysisBitmapForSquareVersionOfImage(const std::shared_ptr<UIImage>& image);
+    // analysisBitmapForSquareVersionOfImage of the image the frame decoder makes of the rows'
+    // data (scale 1, the rows' orientation), made from the rows as they are decoded, so that the
+    // image is never held: the same bytes and the same failures (tooLarge, noColorSpace or
+    // noMemory; noImage for no rows). The band colour is that of the last pixel of the first row,
+    // converted as colorAtPixel converts it. Reads the rows it needs; the caller finishes the
+    // source (ZVImageRowSource::finish) to learn whether the data held up.
+    static ZVUIAnalysisBitmap analysisBitmapForSquareVersionOfRows(ZVImageRowSource& rows);
 };
 
 // A process-wide switch that nothing else reads: the toggle inverts it and returns true. Toggle

@@ -182,6 +182,22 @@ ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
     return failure(ZVImageDecodeStatus::unknownFormat, kNotAnImage);
 }
 
+std::unique_ptr<ZVImageRowSource> ZVImageOpenRows(const uint8_t* data, size_t size,
+                                                  const ZVImageDecodeOptions& options) {
+    using namespace zvimageio;
+    if (!data || size == 0) return nullptr;
+    switch (signatureOf(data, size)) {
+    case Signature::png:
+        return openPNGRows(data, size, options);
+    case Signature::jpeg:
+        return openJPEGRows(data, size, options);
+    case Signature::gif:
+        return openGIFRows(data, size, options);
+    default:
+        return nullptr;
+    }
+}
+
 ZVImageFileContents ZVImageReadFile(const std::string& path, uint64_t maxBytes) {
     const auto refuse = [](ZVImageDecodeStatus status, std::string message) {
         ZVImageFileContents refused;

@@ -5,6 +5,7 @@
 #include <ZVUIUtil/Platform/CGContextInternal.h>
 #include <ZVUIUtil/Platform/UIGraphicsInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
+#include <ZVUIUtil/Platform/ZVStreamedRowsInternal.h>
 
 #include <cstring>
 #include <optional>
@@ -43,29 +44,35 @@ std::shared_ptr<UIImage> ZVCanvasRecipeCreateImage(const ZVCanvasRecipe& recipe)
     return scope.endTakingImage();
 }
 
-bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRect rect) {
+namespace {
+
+// The image a canvas is drawn with: its size, its rows in the canvas's form (device RGB) and
+// whether it is opaque.
+struct CanvasImage {
+    size_t width = 0;
+    size_t height = 0;
+    zvdrawing::RowSource rows;
+    bool opaque = false;
+};
+
+bool drawCanvas(const ZVCanvasRecipe& recipe, const CanvasImage* source, CGColorSpaceRef deviceRGB,
+                CGContextRef context, CGRect rect) {
     const CGFloat scale = zvgraphics::usableScale(recipe.scale);
     size_t width = 0, height = 0;
     if (!zvgraphics::canvasPixelSize(recipe.size, scale, width, height)) return false;
     if (!context || !context->data) return true;
 
     // The canvas as UIGraphicsBeginImageContextWithOptions makes an opaque one.
-    const CFHolder<CGColorSpace> deviceRGB(CGColorSpaceCreateDeviceRGB());
-    const zvdrawing::Target canvas{
-        width, height, kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Big, deviceRGB.get()};
+    const zvdrawing::Target canvas{width, height,
+                                   kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Big, deviceRGB};
     const CFHolder<const CGColor> fillColor(recipe.fill ? zvgraphics::createFillColor(*recipe.fill)
                                                         : nullptr);
     const zvdrawing::FillRows fill(canvas, fillColor.get(),
                                    zvgraphics::toPixels(recipe.fillRect, scale), true);
-    std::optional<zvdrawing::ImageRows> imageRows;
     std::optional<zvdrawing::DrawRows> image;
-    if (recipe.image && recipe.image->CGImage()) {
-        imageRows.emplace(recipe.image->CGImage(),
-                          UIImageOrientationToEXIF(recipe.image->imageOrientation()),
-                          deviceRGB.get());
-        image.emplace(canvas, zvgraphics::toPixels(recipe.imageRect, scale), imageRows->width(),
-                      imageRows->height(), imageRows->source(), true, imageRows->opaque());
-    }
+    if (source)
+        image.emplace(canvas, zvgraphics::toPixels(recipe.imageRect, scale), source->width,
+                      source->height, source->rows, true, source->opaque);
     // Canvas row y: cleared as the canvas starts, filled, the image drawn over it. The canvas has
     // no alpha: drawing writes 255 to the alpha byte of every pixel it touches and reads none, so
     // that setting them all first gives what the image of the canvas has. The rows the fill
@@ -89,4 +96,24 @@ bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRe
     zvdrawing::DrawRows(zvdrawing::targetOf(context), rect, width, height, canvasRow, true)
         .paint(context);
     return true;
+}
+
+} // namespace
+
+bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRect rect) {
+    const CFHolder<CGColorSpace> deviceRGB(CGColorSpaceCreateDeviceRGB());
+    if (!recipe.image || !recipe.image->CGImage())
+        return drawCanvas(recipe, nullptr, deviceRGB.get(), context, rect);
+    zvdrawing::ImageRows rows(recipe.image->CGImage(),
+                              UIImageOrientationToEXIF(recipe.image->imageOrientation()),
+                              deviceRGB.get());
+    const CanvasImage image{rows.width(), rows.height(), rows.source(), rows.opaque()};
+    return drawCanvas(recipe, &image, deviceRGB.get(), context, rect);
+}
+
+bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, zvdrawing::StreamedRows& rows,
+                        CGContextRef context, CGRect rect) {
+    const CFHolder<CGColorSpace> deviceRGB(CGColorSpaceCreateDeviceRGB());
+    const CanvasImage image{rows.width(), rows.height(), rows.source(), rows.opaque()};
+    return drawCanvas(recipe, &image, deviceRGB.get(), context, rect);
 }

@@ -30,3 +30,12 @@ std::shared_ptr<UIImage> ZVCanvasRecipeCreateImage(const ZVCanvasRecipe& recipe)
 // nothing, when the recipe makes no image because the canvas would be empty or larger than
 // kUIGraphicsMaxImageContextPixels.
 bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, CGContextRef context, CGRect rect);
+
+namespace zvdrawing {
+class StreamedRows;
+}
+
+// ZVCanvasRecipeDraw with the recipe's image (ignored) replaced by `rows`, converted into device
+// RGB: the bytes the recipe gives with the image the frame decoder makes of the rows' data.
+bool ZVCanvasRecipeDraw(const ZVCanvasRecipe& recipe, zvdrawing::StreamedRows& rows,
+                        CGContextRef context, CGRect rect);

@@ -7,11 +7,14 @@
 
 zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpaceRef target,
                                       bool remember)
+    : RowConverter(image->space, width, image->width * image->height, target, remember) {}
+
+zvdrawing::RowConverter::RowConverter(CGColorSpaceRef space, size_t width, size_t pixels,
+                                      CGColorSpaceRef target, bool remember)
     : width_(width) {
-    identity_ = CFEqual(image->space, target);
-    if (!identity_)
-        transform_ = ZVColorTransformGet(image->space, target, ZVColorPrecision::uint16);
-    channels_ = CGColorSpaceGetNumberOfComponents(image->space);
+    identity_ = CFEqual(space, target);
+    if (!identity_) transform_ = ZVColorTransformGet(space, target, ZVColorPrecision::uint16);
+    channels_ = CGColorSpaceGetNumberOfComponents(space);
     if (transform_) {
         in_.resize(width_ * channels_);
         matched_.resize(width_ * 3);
@@ -21,7 +24,6 @@ zvdrawing::RowConverter::RowConverter(CGImageRef image, size_t width, CGColorSpa
         if (remember_ && channels_ == 3) {
             // A slot for every four pixels or so, within bounds: a photograph has many colours
             // and an icon few.
-            const size_t pixels = image->width * image->height;
             hashBits_ = kMinHashBits;
             while (hashBits_ < kMaxHashBits && (size_t{4} << hashBits_) < pixels)
                 ++hashBits_;

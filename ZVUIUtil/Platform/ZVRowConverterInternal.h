@@ -16,6 +16,10 @@ public:
     // For rows of `width` pixels of the image.
     // `remember`: keep the converted bytes of the pixels met for the pixels after.
     RowConverter(CGImageRef image, size_t width, CGColorSpaceRef target, bool remember);
+    // For rows of `width` pixels stored in `space` as an image of that space stores them, of an
+    // image of `pixels` pixels in all (which sizes what `remember` keeps).
+    RowConverter(CGColorSpaceRef space, size_t width, size_t pixels, CGColorSpaceRef target,
+                 bool remember);
 
     // Whether rows are already in the target's form, so that convert returns them as they stand.
     bool passesThrough() const { return identity_ && channels_ == 3; }

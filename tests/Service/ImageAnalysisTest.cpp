@@ -13,6 +13,7 @@
 #include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/Process.h"
+#include "support/StreamedImages.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,45 @@ TEST(ImageAnalysisTest, RowByRowSquareVersionGivesTheSquareCanvasReports) {
     fs::remove_all(mixed.parent_path());
 }
 
+// The report of the bytes decoded whole into an image, as analyzeEncodedImage makes it for an
+// image that does not stream.
+ImageReport frameReport(const Bytes& bytes, const AnalysisOptions& options) {
+    ImageReport report;
+    report.file = "image";
+    if (const auto image = decodeForReport(bytes.data(), bytes.size(), options, report))
+        analyzeDecodedImage(image, options, report);
+    return report;
+}
+
+// Images analysed as their rows are decoded give the reports of the frame path: whole, damaged
+// (the decoder's failure found after the rows comes first), and over the square version's limit
+// (checked before any row is read, the data's failure still first).
+TEST(ImageAnalysisTest, StreamedRowsGiveTheFramePathsReports) {
+    const std::vector<zvtest::StreamedImage>& images = zvtest::streamedImages();
+    for (size_t i = 0; i < images.size(); i += 3) {
+        if (!images[i].streams) continue;
+        const Bytes& bytes = images[i].bytes;
+        Bytes damaged = bytes;
+        damaged.resize(bytes.size() * 9 / 10);
+        AnalysisOptions squareLimit;
+        squareLimit.maxPixels = 4500; // the images, not the square versions of the largest
+        struct Case {
+            const char* name;
+            const Bytes& bytes;
+            const AnalysisOptions& options;
+        };
+        for (const Case& c : {Case{"whole", bytes, {}}, Case{"cut", damaged, {}},
+                              Case{"square limit", bytes, squareLimit},
+                              Case{"cut, square limit", damaged, squareLimit}}) {
+            SCOPED_TRACE(images[i].name + ", " + c.name);
+            EXPECT_EQ(
+                reportToJsonText(
+                    analyzeImageData(c.bytes.data(), c.bytes.size(), "image", c.options), 0, -1),
+                reportToJsonText(frameReport(c.bytes, c.options), 0, -1));
+        }
+    }
+}
+
 const std::string kNoSquareVersion =
     "its square version cannot be made (too large for an image context)";
 const std::string kNoBitmap = "it cannot be drawn into the analysis bitmap";
@@ -274,6 +314,61 @@ TEST(ImageAnalysisTest, AnalysisBitmapWithoutMemoryCannotBeDrawn) {
         noBitmap += report.error == kNoBitmap;
     }
     EXPECT_EQ(noBitmap, 2); // the bitmap's context and its pixels
+}
+
+// With the pixel limit lifted the whole image is decoded, so that a header promising absurd sizes
+// runs out of memory at once rather than drawing from rows its data does not have.
+TEST(ImageAnalysisTest, LiftedPixelLimitDecodesTheWholeImage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators abort on a request of 30 GB";
+#endif
+    Bytes png = zvtest::pngHeader(100'000, 100'000);
+    const Bytes idat = zvtest::pngChunk("IDAT", zvtest::deflate(Bytes(1 + 3 * 100'000)));
+    const Bytes iend = zvtest::pngChunk("IEND", {});
+    png.insert(png.end(), idat.begin(), idat.end());
+    png.insert(png.end(), iend.begin(), iend.end());
+    AnalysisOptions lifted;
+    lifted.maxPixels = 0;
+    EXPECT_THROW((void)analyzeImageData(png.data(), png.size(), "huge", lifted), std::bad_alloc);
+}
+
+// Every allocation of analysing images from their rows, failed in turn: std::bad_alloc, or a
+// report whose reason is the analysis bitmap's or the engine's, never the data's, and nothing
+// left behind (the sanitizer builds check).
+TEST(ImageAnalysisTest, StreamedRowsWithoutMemoryFailAsTheFramePathFails) {
+    for (const char* name :
+         {"png rgba8 40x17", "jpeg cmyk-adobe progressive orientation 2 9x5", "gif inset 17x40"}) {
+        SCOPED_TRACE(name);
+        const auto& images = zvtest::streamedImages();
+        const auto image = std::find_if(images.begin(), images.end(), [&](const auto& candidate) {
+            return candidate.name == name;
+        });
+        ASSERT_NE(image, images.end());
+        const Bytes& bytes = image->bytes;
+        const AnalysisOptions options;
+        ASSERT_TRUE(analyzeImageData(bytes.data(), bytes.size(), "image", options).ok());
+        const long before = AllocationFaults::count();
+        (void)analyzeImageData(bytes.data(), bytes.size(), "image", options);
+        const long allocations = AllocationFaults::count() - before;
+        for (long index = 0; index < allocations; ++index) {
+            ImageReport report;
+            bool threw = false;
+            {
+                AllocationFaults faults(index);
+                try {
+                    report = analyzeImageData(bytes.data(), bytes.size(), "image", options);
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                EXPECT_TRUE(faults.fired()) << index;
+            }
+            if (threw) continue;
+            EXPECT_TRUE(report.error.empty() ||
+                        report.error == "it cannot be drawn into the analysis bitmap" ||
+                        report.error == "the analysis engine declined it")
+                << index << ": " << report.error;
+        }
+    }
 }
 
 // Every way a file fails to be read or decoded, through the one file path, with the reason in

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <ZVUIUtil/Platform/ImageIO.h>
+#include <ZVUIUtil/Platform/ZVImageRowSource.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,5 +70,13 @@ bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
                                             const ZVImageDecodeOptions& options);
 [[nodiscard]] ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
                                              const ZVImageDecodeOptions& options);
+
+// The row sources of the formats that stream, as ZVImageOpenRows gives them.
+[[nodiscard]] std::unique_ptr<ZVImageRowSource> openPNGRows(const uint8_t* data, size_t size,
+                                                            const ZVImageDecodeOptions& options);
+[[nodiscard]] std::unique_ptr<ZVImageRowSource> openJPEGRows(const uint8_t* data, size_t size,
+                                                             const ZVImageDecodeOptions& options);
+[[nodiscard]] std::unique_ptr<ZVImageRowSource> openGIFRows(const uint8_t* data, size_t size,
+                                                            const ZVImageDecodeOptions& options);
 
 } // namespace zvimageio

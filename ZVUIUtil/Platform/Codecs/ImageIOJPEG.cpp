@@ -89,8 +89,45 @@ struct JPEGState {
     ZVImageDecodeResult* result = nullptr;
 };
 
-bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, size_t size,
-         JPEGState& state) {
+// The decompressor of one decode, its error and progress managers and its state, destroyed with
+// it.
+class JPEGDecoder {
+public:
+    JPEGDecoder(const ZVImageDecodeOptions& options, ZVImageDecodeResult& result) {
+        state.options = &options;
+        state.result = &result;
+        cinfo.err = jpeg_std_error(&error.manager);
+        error.manager.error_exit = onErrorExit;
+        error.manager.emit_message = onEmitMessage;
+        error.manager.output_message = onOutputMessage;
+        progress.manager.progress_monitor = onProgress;
+        progress.error = &error;
+        state.progress = &progress.manager;
+    }
+    ~JPEGDecoder() { jpeg_destroy_decompress(&cinfo); }
+    JPEGDecoder(const JPEGDecoder&) = delete;
+    JPEGDecoder& operator=(const JPEGDecoder&) = delete;
+
+    // The result for data that failed.
+    ZVImageDecodeResult failed() const {
+        if (!error.truncated) return corrupt("jpeg", "JPEG", error.message);
+        if (error.sequential && error.rows > 0)
+            return truncated("jpeg", "JPEG",
+                             std::to_string(error.rowsDecoded) + " of " +
+                                 std::to_string(error.rows) + " rows decoded");
+        return truncated("jpeg", "JPEG");
+    }
+
+    jpeg_decompress_struct cinfo;
+    JPEGError error;
+    JPEGProgress progress;
+    JPEGState state;
+};
+
+// Reads the header and chooses the output; false when libjpeg reported an error, true with
+// `refused` set over the limit.
+bool readHeader(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, size_t size,
+                JPEGState& state) {
     if (setjmp(error.jump)) return false;
     jpeg_create_decompress(&cinfo); // clears all but the error manager
     cinfo.progress = state.progress;
@@ -120,10 +157,23 @@ bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, s
     }
     state.inverted = state.cmyk && cinfo.saw_Adobe_marker;
     cinfo.out_color_space = gray ? JCS_GRAYSCALE : state.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    return true;
+}
+
+// Starts the decompression (which reads every scan of a progressive file); false when libjpeg
+// reported an error.
+bool start(jpeg_decompress_struct& cinfo, JPEGError& error, JPEGState& state) {
+    if (setjmp(error.jump)) return false;
     jpeg_start_decompress(&cinfo);
     state.width = cinfo.output_width;
     state.height = cinfo.output_height;
     state.components = static_cast<size_t>(cinfo.output_components);
+    return true;
+}
+
+// Decodes every row into `state.pixels` and finishes; false when libjpeg reported an error.
+bool readImage(jpeg_decompress_struct& cinfo, JPEGError& error, JPEGState& state) {
+    if (setjmp(error.jump)) return false;
     const size_t rowBytes = state.width * state.components;
     ZVReservePixelBuffer(state.pixels, rowBytes * state.height);
     state.pixels.resize(rowBytes * state.height);
@@ -135,45 +185,108 @@ bool run(jpeg_decompress_struct& cinfo, JPEGError& error, const uint8_t* data, s
     return true;
 }
 
+bool readJPEGRow(jpeg_decompress_struct& cinfo, JPEGError& error, JSAMPROW row) {
+    if (setjmp(error.jump)) return false;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    return true;
+}
+
+bool readEnd(jpeg_decompress_struct& cinfo, JPEGError& error) {
+    if (setjmp(error.jump)) return false;
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
 // CMYK pixels to opaque RGBA: with the CMYK profile into sRGB, else by the ink model.
-CGColorSpaceRef convertCMYK(JPEGState& state, std::vector<uint8_t>& rgba) {
-    const size_t count = state.width * state.height;
-    rgba.resize(count * 4);
-    if (ZVColorProfileModel(state.icc) == kCGColorSpaceModelCMYK) {
+class CMYKConverter {
+public:
+    CMYKConverter(const std::vector<uint8_t>& icc, bool inverted) : inverted_(inverted) {
+        if (ZVColorProfileModel(icc) != kCGColorSpaceModelCMYK) return;
         const auto& srgbBytes = ZVBuiltInSRGBProfileData();
         cmsHPROFILE input =
-            cmsOpenProfileFromMem(state.icc.data(), static_cast<cmsUInt32Number>(state.icc.size()));
+            cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
         cmsHPROFILE output =
             cmsOpenProfileFromMem(srgbBytes.data(), static_cast<cmsUInt32Number>(srgbBytes.size()));
-        cmsHTRANSFORM transform =
+        transform_ =
             input && output
-                ? cmsCreateTransform(input, state.inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, output,
+                ? cmsCreateTransform(input, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, output,
                                      TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE)
                 : nullptr;
         if (input) cmsCloseProfile(input);
         if (output) cmsCloseProfile(output);
-        if (transform) {
-            for (size_t y = 0; y < state.height; ++y)
-                cmsDoTransform(transform, state.pixels.data() + y * state.width * 4,
-                               rgba.data() + y * state.width * 4,
-                               static_cast<cmsUInt32Number>(state.width));
-            cmsDeleteTransform(transform);
+    }
+    ~CMYKConverter() {
+        if (transform_) cmsDeleteTransform(transform_);
+    }
+    CMYKConverter(const CMYKConverter&) = delete;
+    CMYKConverter& operator=(const CMYKConverter&) = delete;
+
+    // The space of the converted pixels: the built-in sRGB space or device RGB.
+    [[nodiscard]] CGColorSpaceRef createSpace() const {
+        return transform_ ? ZVColorSpaceCreateSRGB() : CGColorSpaceCreateDeviceRGB();
+    }
+    // `count` CMYK pixels of `cmyk` as RGBA into `rgba`.
+    void convert(const uint8_t* cmyk, uint8_t* rgba, size_t count) const {
+        if (transform_) {
+            cmsDoTransform(transform_, cmyk, rgba, static_cast<cmsUInt32Number>(count));
             for (size_t i = 0; i < count; ++i)
                 rgba[i * 4 + 3] = 255;
-            return ZVColorSpaceCreateSRGB();
+            return;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = cmyk + i * 4;
+            const unsigned k = inverted_ ? p[3] : 255u - p[3];
+            for (size_t c = 0; c < 3; ++c) {
+                const unsigned ink = inverted_ ? p[c] : 255u - p[c];
+                rgba[i * 4 + c] = static_cast<uint8_t>((ink * k + 127) / 255);
+            }
+            rgba[i * 4 + 3] = 255;
         }
     }
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = &state.pixels[i * 4];
-        const unsigned k = state.inverted ? p[3] : 255u - p[3];
-        for (size_t c = 0; c < 3; ++c) {
-            const unsigned ink = state.inverted ? p[c] : 255u - p[c];
-            rgba[i * 4 + c] = static_cast<uint8_t>((ink * k + 127) / 255);
-        }
-        rgba[i * 4 + 3] = 255;
+
+private:
+    bool inverted_;
+    cmsHTRANSFORM transform_ = nullptr;
+};
+
+// The rows of a JPEG file in the layout of the frame decoder's image: grey and alpha, or RGBA.
+class JPEGRows final : public ZVImageRowSource {
+public:
+    JPEGRows(std::unique_ptr<JPEGDecoder> decoder, std::unique_ptr<CMYKConverter> cmyk,
+             CGColorSpaceRef space)
+        : ZVImageRowSource(decoder->state.width, decoder->state.height, decoder->state.orientation,
+                           space, true, "jpeg"),
+          decoder_(std::move(decoder)), cmyk_(std::move(cmyk)) {
+        if (decoder_->state.components != 4 || cmyk_)
+            decoded_.resize(width() * decoder_->state.components);
     }
-    return CGColorSpaceCreateDeviceRGB();
-}
+
+private:
+    bool decodeRow(uint8_t* row) override {
+        JPEGDecoder& d = *decoder_;
+        if (!readJPEGRow(d.cinfo, d.error, decoded_.empty() ? row : decoded_.data())) return false;
+        if (cmyk_) {
+            cmyk_->convert(decoded_.data(), row, width());
+        } else if (!decoded_.empty()) { // grey to grey, alpha
+            for (size_t x = 0; x < width(); ++x) {
+                row[x * 2] = decoded_[x];
+                row[x * 2 + 1] = 255;
+            }
+        }
+        return true;
+    }
+    ZVImageDecodeResult decodeEnd(bool rowsDecoded) override {
+        JPEGDecoder& d = *decoder_;
+        if (!rowsDecoded || !readEnd(d.cinfo, d.error)) return d.failed();
+        ZVImageDecodeResult result;
+        result.format = "jpeg";
+        return result;
+    }
+
+    std::unique_ptr<JPEGDecoder> decoder_;
+    std::unique_ptr<CMYKConverter> cmyk_;
+    std::vector<uint8_t> decoded_; // a row as libjpeg gives it, unless it is the stored form
+};
 
 } // namespace
 
@@ -181,41 +294,21 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
                                const ZVImageDecodeOptions& options) {
     ZVImageDecodeResult result;
     result.format = "jpeg";
-    JPEGState state;
-    state.options = &options;
-    state.result = &result;
-    jpeg_decompress_struct cinfo;
-    JPEGError error;
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = onErrorExit;
-    error.manager.emit_message = onEmitMessage;
-    error.manager.output_message = onOutputMessage;
-    JPEGProgress progress;
-    progress.manager.progress_monitor = onProgress;
-    progress.error = &error;
-    state.progress = &progress.manager;
-    bool ok = false;
-    try {
-        ok = run(cinfo, error, data, size, state);
-    } catch (...) { // std::bad_alloc from the pixel storage
-        jpeg_destroy_decompress(&cinfo);
-        throw;
-    }
-    jpeg_destroy_decompress(&cinfo);
-
+    JPEGDecoder decoder(options, result);
+    JPEGState& state = decoder.state;
+    const bool ok = readHeader(decoder.cinfo, decoder.error, data, size, state) &&
+                    (state.refused || (start(decoder.cinfo, decoder.error, state) &&
+                                       readImage(decoder.cinfo, decoder.error, state)));
     if (state.refused) return result;
-    if (!ok) {
-        if (!error.truncated) return corrupt("jpeg", "JPEG", error.message);
-        if (error.sequential && error.rows > 0)
-            return truncated("jpeg", "JPEG",
-                             std::to_string(error.rowsDecoded) + " of " +
-                                 std::to_string(error.rows) + " rows decoded");
-        return truncated("jpeg", "JPEG");
-    }
+    if (!ok) return decoder.failed();
     result.orientation = state.orientation;
     if (state.cmyk) {
-        std::vector<uint8_t> rgba;
-        CFHolder<CGColorSpace> space(convertCMYK(state, rgba));
+        const CMYKConverter converter(state.icc, state.inverted);
+        std::vector<uint8_t> rgba(state.width * state.height * 4);
+        for (size_t y = 0; y < state.height; ++y)
+            converter.convert(state.pixels.data() + y * state.width * 4,
+                              rgba.data() + y * state.width * 4, state.width);
+        CFHolder<CGColorSpace> space(converter.createSpace());
         result.image.reset(
             ZVImageCreate(state.width, state.height, space.get(), std::move(rgba), true));
         return result;
@@ -232,6 +325,27 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
     result.image.reset(
         ZVImageCreate(state.width, state.height, space.get(), std::move(state.pixels), true));
     return result;
+}
+
+std::unique_ptr<ZVImageRowSource> openJPEGRows(const uint8_t* data, size_t size,
+                                               const ZVImageDecodeOptions& options) {
+    ZVImageDecodeResult result;
+    auto decoder = std::make_unique<JPEGDecoder>(options, result);
+    JPEGState& state = decoder->state;
+    if (!readHeader(decoder->cinfo, decoder->error, data, size, state) || state.refused ||
+        state.orientation > 2 || !start(decoder->cinfo, decoder->error, state))
+        return nullptr;
+    state.options = nullptr; // the header's alone
+    state.result = nullptr;
+    std::unique_ptr<CMYKConverter> cmyk;
+    CFHolder<CGColorSpace> space;
+    if (state.cmyk) {
+        cmyk = std::make_unique<CMYKConverter>(state.icc, state.inverted);
+        space.reset(cmyk->createSpace());
+    } else {
+        space.reset(createSpace(state.icc, state.components == 1 ? 1 : 3));
+    }
+    return std::make_unique<JPEGRows>(std::move(decoder), std::move(cmyk), space.get());
 }
 
 } // namespace zvimageio

@@ -1,5 +1,6 @@
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 #include <ZVUIUtil/Platform/ZVPixelBuffer.h>
+#include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <png.h>
 
@@ -16,6 +17,10 @@ struct PNGState {
     char message[200] = {};
     bool refused = false; // over the limit; `result` says why
     size_t channels = 0;  // colour components: 1 or 3
+    bool interlaced = false;
+    bool opaque = false; // no alpha channel and no tRNS chunk
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
     std::vector<uint8_t> icc;
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
@@ -36,17 +41,52 @@ void onRead(png_structp png, png_bytep out, size_t length) {
     if (state->input.read(out, length) < length) png_error(png, "data ends early");
 }
 
-// Returns false when libpng reported an error. No C++ object with a destructor lives here.
-bool run(png_structp png, png_infop info, PNGState& state) {
+// The read structures of one decode, with its state, destroyed with it.
+class PNGDecoder {
+public:
+    PNGDecoder(const uint8_t* data, size_t size, const ZVImageDecodeOptions& options,
+               ZVImageDecodeResult& result) {
+        state.input.data = data;
+        state.input.size = size;
+        state.options = &options;
+        state.result = &result;
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+        info = png ? png_create_info_struct(png) : nullptr;
+        if (!info) {
+            png_destroy_read_struct(&png, nullptr, nullptr);
+            throw std::bad_alloc();
+        }
+    }
+    ~PNGDecoder() { png_destroy_read_struct(&png, &info, nullptr); }
+    PNGDecoder(const PNGDecoder&) = delete;
+    PNGDecoder& operator=(const PNGDecoder&) = delete;
+
+    // The result for data that failed.
+    ZVImageDecodeResult failed() const {
+        return state.input.endedEarly ? truncated("png", "PNG")
+                                      : corrupt("png", "PNG", state.message);
+    }
+
+    PNGState state;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+// Reads the header and sets the transforms to 8-bit pixels with alpha last; false when libpng
+// reported an error, true with `refused` set over the limit. No C++ object with a destructor
+// lives here.
+bool readHeader(png_structp png, png_infop info, PNGState& state) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &state, onRead);
     png_read_info(png, info);
-    png_uint_32 width = 0, height = 0;
     int depth = 0, type = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &type, &interlace, nullptr, nullptr);
+    png_get_IHDR(png, info, &state.width, &state.height, &depth, &type, &interlace, nullptr,
+                 nullptr);
     const bool gray = (type & PNG_COLOR_MASK_COLOR) == 0;
     state.channels = gray ? 1 : 3;
-    if (!withinLimit(width, height, state.channels + 1, *state.options, "PNG", *state.result)) {
+    state.interlaced = interlace != PNG_INTERLACE_NONE;
+    if (!withinLimit(state.width, state.height, state.channels + 1, *state.options, "PNG",
+                     *state.result)) {
         state.refused = true;
         return true;
     }
@@ -59,23 +99,68 @@ bool run(png_structp png, png_infop info, PNGState& state) {
 
     png_set_expand(png); // palette to RGB, low depths to 8 bits, tRNS to alpha
     if (depth == 16) png_set_scale_16(png);
-    if ((type & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    state.opaque = (type & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS);
+    if (state.opaque) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_channels(png, info) != state.channels + 1 || png_get_bit_depth(png, info) != 8)
         png_error(png, "unexpected pixel layout");
+    return true;
+}
 
-    const size_t rowBytes = static_cast<size_t>(width) * (state.channels + 1);
-    ZVReservePixelBuffer(state.pixels, rowBytes * height);
-    state.pixels.resize(rowBytes * height);
-    state.rows.resize(height);
-    for (size_t y = 0; y < height; ++y)
+// Decodes every row into `state.pixels` and reads the end; false when libpng reported an error.
+bool readImage(png_structp png, PNGState& state) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const size_t rowBytes = static_cast<size_t>(state.width) * (state.channels + 1);
+    ZVReservePixelBuffer(state.pixels, rowBytes * state.height);
+    state.pixels.resize(rowBytes * state.height);
+    state.rows.resize(state.height);
+    for (size_t y = 0; y < state.height; ++y)
         state.rows[y] = state.pixels.data() + y * rowBytes;
     png_read_image(png, state.rows.data());
     png_read_end(png, nullptr); // a file without its end is truncated
     return true;
 }
+
+bool readPNGRow(png_structp png, png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool readEnd(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// The rows of a PNG file without interlacing, premultiplied as they are read.
+class PNGRows final : public ZVImageRowSource {
+public:
+    PNGRows(std::unique_ptr<PNGDecoder> decoder, CGColorSpaceRef space)
+        : ZVImageRowSource(decoder->state.width, decoder->state.height, 1, space,
+                           decoder->state.opaque, "png"),
+          decoder_(std::move(decoder)) {}
+
+private:
+    bool decodeRow(uint8_t* row) override {
+        if (!readPNGRow(decoder_->png, row)) return false;
+        const size_t channels = decoder_->state.channels, size = channels + 1;
+        if (!opaque())
+            for (uint8_t* p = row; p < row + width() * size; p += size)
+                for (size_t k = 0; k < channels; ++k)
+                    p[k] = ZVPremultiply(p[k], p[channels]);
+        return true;
+    }
+    ZVImageDecodeResult decodeEnd(bool rowsDecoded) override {
+        if (!rowsDecoded || !readEnd(decoder_->png)) return decoder_->failed();
+        ZVImageDecodeResult result;
+        result.format = "png";
+        return result;
+    }
+
+    std::unique_ptr<PNGDecoder> decoder_;
+};
 
 } // namespace
 
@@ -83,38 +168,30 @@ ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
                               const ZVImageDecodeOptions& options) {
     ZVImageDecodeResult result;
     result.format = "png";
-    PNGState state;
-    state.input.data = data;
-    state.input.size = size;
-    state.options = &options;
-    state.result = &result;
-
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        throw std::bad_alloc();
-    }
-    bool ok = false;
-    try {
-        ok = run(png, info, state);
-    } catch (...) { // std::bad_alloc from the pixel storage
-        png_destroy_read_struct(&png, &info, nullptr);
-        throw;
-    }
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    png_destroy_read_struct(&png, &info, nullptr);
-
+    PNGDecoder decoder(data, size, options, result);
+    PNGState& state = decoder.state;
+    const bool ok = readHeader(decoder.png, decoder.info, state) &&
+                    (state.refused || readImage(decoder.png, state));
     if (state.refused) return result;
-    if (!ok) {
-        return state.input.endedEarly ? truncated("png", "PNG")
-                                      : corrupt("png", "PNG", state.message);
-    }
+    if (!ok) return decoder.failed();
     const bool opaque = premultiply(state.pixels, state.channels);
     CFHolder<CGColorSpace> space(createSpace(state.icc, state.channels));
-    result.image.reset(ZVImageCreate(width, height, space.get(), std::move(state.pixels), opaque));
+    result.image.reset(
+        ZVImageCreate(state.width, state.height, space.get(), std::move(state.pixels), opaque));
     return result;
+}
+
+std::unique_ptr<ZVImageRowSource> openPNGRows(const uint8_t* data, size_t size,
+                                              const ZVImageDecodeOptions& options) {
+    ZVImageDecodeResult result;
+    auto decoder = std::make_unique<PNGDecoder>(data, size, options, result);
+    PNGState& state = decoder->state;
+    if (!readHeader(decoder->png, decoder->info, state) || state.refused || state.interlaced)
+        return nullptr;
+    state.options = nullptr; // the header's alone
+    state.result = nullptr;
+    const CFHolder<CGColorSpace> space(createSpace(state.icc, state.channels));
+    return std::make_unique<PNGRows>(std::move(decoder), space.get());
 }
 
 } // namespace zvimageio
