@@ -241,7 +241,7 @@ bool zvdrawing::ImageRows::opaque() const {
 
 const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
     const size_t w = image_->width, h = image_->height, pixelSize = image_->pixelSize();
-    const uint8_t* pixels = image_->pixels->data();
+    const uint8_t* pixels = image_->pixels.get();
     if (orientation_ == 1) return converter_->convert(pixels + y * w * pixelSize, scratch);
     // The stored pixel shown at (0, y) of the upright image, and the step to the one at (x + 1, y).
     size_t sx = 0, sy = 0;

@@ -9,3 +9,7 @@
 // page faults instead of thousands. Contents and size stay as they were; std::bad_alloc when the
 // room cannot be had.
 void ZVReservePixelBuffer(std::vector<uint8_t>& buffer, size_t size);
+
+// Asks the system to back the whole huge pages inside `size` bytes at `buffer`, untouched as yet,
+// with huge pages where it has them (for buffers of at least two of them; a hint only).
+void ZVAdviseHugePages(void* buffer, size_t size);

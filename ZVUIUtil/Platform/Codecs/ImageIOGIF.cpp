@@ -1,5 +1,5 @@
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <gif_lib.h>
 
@@ -97,9 +97,7 @@ ZVImageDecodeResult decodeGIF(const uint8_t* data, size_t size,
 
     // The screen starts clear; the frame is clipped to it. The transparent index and indices past
     // the colour table leave pixels clear.
-    std::vector<uint8_t> pixels;
-    ZVReservePixelBuffer(pixels, width * height * 4);
-    pixels.resize(width * height * 4);
+    ZVPixelFrame pixels = ZVPixelFrame::cleared(width * height * 4);
     std::vector<GifPixelType> line(frameWidth);
     const auto left = static_cast<size_t>(frame.Left), top = static_cast<size_t>(frame.Top);
     const size_t firstX = std::min(left, width), endX = std::min(left + frameWidth, width);

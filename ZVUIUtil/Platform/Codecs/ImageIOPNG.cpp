@@ -1,5 +1,5 @@
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <png.h>
 
@@ -17,7 +17,7 @@ struct PNGState {
     bool refused = false; // over the limit; `result` says why
     size_t channels = 0;  // colour components: 1 or 3
     std::vector<uint8_t> icc;
-    std::vector<uint8_t> pixels;
+    ZVPixelFrame pixels;
     std::vector<png_bytep> rows;
     const ZVImageDecodeOptions* options = nullptr;
     ZVImageDecodeResult* result = nullptr;
@@ -67,8 +67,7 @@ bool run(png_structp png, png_infop info, PNGState& state) {
         png_error(png, "unexpected pixel layout");
 
     const size_t rowBytes = static_cast<size_t>(width) * (state.channels + 1);
-    ZVReservePixelBuffer(state.pixels, rowBytes * height);
-    state.pixels.resize(rowBytes * height);
+    state.pixels = ZVPixelFrame(rowBytes * height);
     state.rows.resize(height);
     for (size_t y = 0; y < height; ++y)
         state.rows[y] = state.pixels.data() + y * rowBytes;
