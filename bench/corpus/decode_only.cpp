@@ -173,6 +173,10 @@ Decoded streamJPEG(const std::vector<uint8_t>& bytes) {
     return ok ? stream.decoded : Decoded{};
 }
 
+[[noreturn]] void onPNGError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
 void onPNGWarning(png_structp, png_const_charp) {}
 
 void onPNGRead(png_structp png, png_bytep out, size_t length) {
