@@ -216,7 +216,8 @@ bool runPNG(png_structp png, png_infop info, RowStream& stream) {
 // Row by row, as the decoder's transforms give them: grey and alpha, or RGBA. Interlaced files
 // take the frame path.
 Decoded streamPNG(const std::vector<uint8_t>& bytes) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, onPNGWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPNGError, onPNGWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
