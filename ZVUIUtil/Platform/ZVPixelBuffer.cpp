@@ -2,6 +2,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -23,6 +24,21 @@ void ZVAdviseHugePages(void* buffer, size_t size) {
     const uintptr_t first = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
     const uintptr_t last = (start + size) & ~(kHugePageSize - 1);
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    static_cast<void>(buffer);
+    static_cast<void>(size);
+#endif
+}
+
+void ZVReleasePages(void* buffer, size_t size) {
+#if defined(__linux__)
+    if (size < 2 * kHugePageSize) return;
+    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(buffer);
+    const uintptr_t first = (start + pageSize - 1) & ~(pageSize - 1);
+    const uintptr_t last = (start + size) & ~(pageSize - 1);
+    // Only a hint as well: pages kept stay valid.
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 #else
     static_cast<void>(buffer);
     static_cast<void>(size);

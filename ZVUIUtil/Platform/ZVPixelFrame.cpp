@@ -55,6 +55,9 @@ ZVPixelFrame::ZVPixelFrame(size_t size) : size_(size), home_(&spare) {
         data_ = std::exchange(spare.data, nullptr);
         capacity_ = std::exchange(spare.capacity, 0);
         unpoison(data_, capacity_);
+        // The pages past this frame's size go back, so that a small image after a large one does
+        // not hold the large one's memory; they come back when a larger image needs them.
+        ZVReleasePages(data_ + size, capacity_ - size);
         return;
     }
     if (spare.data) { // too small: freed before the larger one is taken

@@ -5,11 +5,12 @@
 
 // A decoder's frame: `size` bytes whose contents are undefined until written (no pass of zeroes
 // first). Each thread keeps at most one spare frame of at most kMaxKeptBytes: a new frame takes
-// the spare when it is large enough. When a frame goes, its memory becomes its thread's spare if
-// it goes on the thread that made it while that thread has none; otherwise it is freed. A thread
-// that decodes one image after another thus reuses one frame and faults its pages in once, while
-// an image that outlives the next decode, or goes on another thread, keeps memory of its own. A
-// thread's spare is freed when the thread ends. One owner at a time; it may go on any thread.
+// the spare when it is large enough, and gives the pages it does not need back to the system.
+// When a frame goes, its memory becomes its thread's spare if it goes on the thread that made it
+// while that thread has none; otherwise it is freed. A thread that decodes one image after another
+// thus reuses one frame and faults its pages in once, while an image that outlives the next
+// decode, or goes on another thread, keeps memory of its own. A thread's spare is freed when the
+// thread ends. One owner at a time; it may go on any thread.
 class ZVPixelFrame {
 public:
     // 128 MB: a 32-megapixel image of 4 bytes a pixel. Larger frames are rare enough that a

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -80,6 +84,23 @@ TEST(ZVPixelFrame, AnImageThatOutlivesTheNextDecodeKeepsItsPixels) {
         ASSERT_EQ(ZVImageGetPixels(kept.get())[i], i % 4 == 3 ? 255 : 200) << i;
     for (size_t i = 0; i < 8 * 8 * 4; ++i)
         ASSERT_EQ(ZVImageGetPixels(next.get())[i], i % 4 == 3 ? 255 : 10) << i;
+}
+
+// A small image taken from the frame of a large one holds only its own pages of it.
+TEST(ZVPixelFrame, ASmallImageInTheFrameOfALargeOneGivesTheRestBack) {
+    const size_t largeBytes = 1500 * 1000 * 4, smallBytes = 64 * 64 * 4;
+    const uint8_t* large = ZVImageGetPixels(decode(greyPNG(1500, 1000, 10)).get());
+    const CFHolder<CGImage> small = decode(greyPNG(64, 64, 10));
+    ASSERT_EQ(ZVImageGetPixels(small.get()), large);
+    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first =
+        (reinterpret_cast<uintptr_t>(large) + smallBytes + pageSize - 1) & ~(pageSize - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(large) + largeBytes) & ~(pageSize - 1);
+    std::vector<unsigned char> resident((last - first) / pageSize);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
+    EXPECT_EQ(std::count_if(resident.begin(), resident.end(),
+                            [](unsigned char page) { return (page & 1) != 0; }),
+              0);
 }
 
 // A frame left on one thread stays that thread's while it lives.
