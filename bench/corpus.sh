@@ -17,7 +17,8 @@
 #   2. one small image (samples/ladybird.jpg, 800 x 500) in one zvui process against one
 #      decode-only process (goal at most 1.5), and `zvui --version` (goal under 3 ms);
 #   3. the five images of the mixed folder whose zvui process takes longest against their own
-#      decode-only process (one run each to rank them all, then the ten slowest again, paired);
+#      decode-only process (one run each to rank them all, then the ten slowest again, paired),
+#      and, where the build has zvui_per_image, its five worst ratios within one process;
 #   4. zvui's scaling on each folder: images per second at --jobs 1, 2, 4, 8, ... and the
 #      machine's cores, the speed-up over --jobs 1 and the efficiency (speed-up / jobs; goal at
 #      least 0.8);
@@ -149,6 +150,12 @@ if [ -n "$folder" ]; then
     awk -v z="$z" -v d="$d" -v r="$ratio" -v f="${f#"$folder"/}" \
       'BEGIN { printf "%10.1f %10.1f %7.2fx  %s\n", z * 1000, d * 1000, r, f }'
   done <"$ranking" | sort -k3 -gr | head -n 5
+  # The same in one process, without the process start, where the build has the program for it.
+  if [ -f bench/PerImageRatio.cpp ]; then
+    cmake --build "$build" -j "$cores" --target zvui_per_image >/dev/null
+    echo "the same, image by image in one process (zvui_per_image, best of $runs runs):"
+    "$build/bench/zvui_per_image" --runs "$runs" --worst 5 "$folder"
+  fi
 fi
 
 steps=()
