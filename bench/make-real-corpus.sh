@@ -105,7 +105,9 @@ fi
   echo "photographs: $photographs"
   echo "images:"
   (cd "$dir/images" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
-} >"$dir/MANIFEST"
+} >"$dir/.MANIFEST.partial"
+# Others wait for MANIFEST: it appears whole, and only once every image is in place.
+mv "$dir/.MANIFEST.partial" "$dir/MANIFEST"
 count="$(find "$dir/images" -type f | wc -l)"
 echo "$dir: $count images from ${#selection[@]} packages (photographs: $photographs)"
 for extension in png jpg jpeg webp; do

@@ -166,7 +166,7 @@ stage_valgrind() {
                   --errors-for-leak-kinds=definite,indirect --error-exitcode=1)
   # (memcheck brings its own operator new, so the tests that fail allocations do not run here)
   "${memcheck[@]}" build/tests/zvuiutil_tests --gtest_brief=1 \
-    --gtest_filter='ImageIO*:-*AllocationFailures*'
+    --gtest_filter='ImageIO*:ZVPixelFrame*:-*AllocationFailures*'
   if [ -x build/tools/zvui/zvui ]; then
     "${memcheck[@]}" build/tools/zvui/zvui analyze samples/ --format jsonl >/dev/null
   fi

@@ -368,7 +368,7 @@ std::pair<const uint8_t*, ptrdiff_t> zvdrawing::ImageRows::origin(size_t y) cons
         break;
     }
     const size_t pixelSize = image_->pixelSize();
-    return {image_->pixels->data() + (sy * w + sx) * pixelSize,
+    return {image_->pixels.get() + (sy * w + sx) * pixelSize,
             step * static_cast<ptrdiff_t>(pixelSize)};
 }
 
@@ -393,7 +393,7 @@ template <size_t PixelSize> void zvdrawing::ImageRows::gatherBlock(size_t first,
 const uint8_t* zvdrawing::ImageRows::row(size_t y, uint8_t* scratch) {
     const size_t pixelSize = image_->pixelSize();
     if (orientation_ == 1)
-        return converter_->convert(image_->pixels->data() + y * image_->width * pixelSize, scratch);
+        return converter_->convert(image_->pixels.get() + y * image_->width * pixelSize, scratch);
     const uint8_t* upright = nullptr;
     if (orientation_ >= 5) {
         if (y < blockFirst_ || y >= blockFirst_ + kBlockRows) {

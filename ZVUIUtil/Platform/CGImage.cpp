@@ -23,10 +23,19 @@ bool sizeFits(size_t width, size_t height, size_t pixelSize) {
     return width <= maxSize / pixelSize && height <= maxSize / (width * pixelSize);
 }
 
-CGImageRef makeImage(size_t width, size_t height, CGColorSpaceRef space,
-                     std::vector<uint8_t>&& pixels, bool opaque) {
-    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
-    return new CGImage(width, height, space, std::move(shared), opaque);
+// An image owning `pixels`, a vector or a frame.
+template <typename Storage>
+CGImageRef makeImage(size_t width, size_t height, CGColorSpaceRef space, Storage pixels,
+                     bool opaque) {
+    auto owner = std::make_shared<const Storage>(std::move(pixels));
+    std::shared_ptr<const uint8_t> data(owner, owner->data());
+    return new CGImage(width, height, space, std::move(data), opaque);
+}
+
+bool fitsStorage(size_t width, size_t height, CGColorSpaceRef space, size_t bytes) {
+    if (!isStorableModel(space)) return false;
+    const size_t pixelSize = CGColorSpaceGetNumberOfComponents(space) + 1;
+    return sizeFits(width, height, pixelSize) && bytes == width * height * pixelSize;
 }
 
 // Whether premultiplied or skipped-alpha pixels of the layout lie as the stored ones do.
@@ -71,10 +80,13 @@ std::vector<uint8_t> copyRows(const uint8_t* bytes, size_t width, size_t height,
 
 CGImageRef ZVImageCreate(size_t width, size_t height, CGColorSpaceRef space,
                          std::vector<uint8_t> pixels, bool opaque) {
-    if (!isStorableModel(space)) return nullptr;
-    const size_t pixelSize = CGColorSpaceGetNumberOfComponents(space) + 1;
-    if (!sizeFits(width, height, pixelSize) || pixels.size() != width * height * pixelSize)
-        return nullptr;
+    if (!fitsStorage(width, height, space, pixels.size())) return nullptr;
+    return makeImage(width, height, space, std::move(pixels), opaque);
+}
+
+CGImageRef ZVImageCreate(size_t width, size_t height, CGColorSpaceRef space, ZVPixelFrame pixels,
+                         bool opaque) {
+    if (!fitsStorage(width, height, space, pixels.size())) return nullptr;
     return makeImage(width, height, space, std::move(pixels), opaque);
 }
 
@@ -201,7 +213,7 @@ CGColorSpaceRef CGImageGetColorSpace(CGImageRef image) {
     return image ? image->space : nullptr;
 }
 const uint8_t* ZVImageGetPixels(CGImageRef image) {
-    return image ? image->pixels->data() : nullptr;
+    return image ? image->pixels.get() : nullptr;
 }
 
 CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image, CGColorSpaceRef space) {
@@ -228,7 +240,7 @@ CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect) {
     const auto width = static_cast<size_t>(x1) - left, height = static_cast<size_t>(y1) - top;
     const size_t pixelSize = image->pixelSize();
     std::vector<uint8_t> pixels(width * height * pixelSize);
-    const uint8_t* source = image->pixels->data();
+    const uint8_t* source = image->pixels.get();
     bool opaque = true;
     for (size_t y = 0; y < height; ++y) {
         const uint8_t* in = source + ((top + y) * image->width + left) * pixelSize;
@@ -248,7 +260,7 @@ CGImageRef ZVImageCreateUpright(CGImageRef image, int orientation) {
     const bool swap = orientation >= 5;
     const size_t outW = swap ? h : w, outH = swap ? w : h;
     std::vector<uint8_t> pixels(w * h * pixelSize);
-    const uint8_t* source = image->pixels->data();
+    const uint8_t* source = image->pixels.get();
     for (size_t y = 0; y < outH; ++y) {
         for (size_t x = 0; x < outW; ++x) {
             // The stored pixel shown at (x, y) of the upright image.

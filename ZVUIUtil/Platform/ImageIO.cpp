@@ -1,5 +1,6 @@
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
 
+#include <ZVUIUtil/Platform/ZVPixelFrame.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <fcntl.h>
@@ -87,7 +88,7 @@ CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels) {
     return channels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
 }
 
-bool premultiply(std::vector<uint8_t>& pixels, size_t channels) {
+bool premultiply(ZVPixelFrame& pixels, size_t channels) {
     const size_t pixelSize = channels + 1;
     bool opaque = true;
     for (size_t i = 0; i + pixelSize <= pixels.size(); i += pixelSize) {

@@ -110,11 +110,15 @@ TEST(ImageIOHostile, AllocationFailuresReleaseTheCodecs) {
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
+        // An image held through each decode takes the thread's spare frame, so that the decode
+        // allocates its frame too, as the first decode on a thread does.
+        const ZVImageDecodeResult held = ZVImageDecodeData(bytes.data(), bytes.size());
         const long before = AllocationFaults::count();
         ASSERT_TRUE(ZVImageDecodeData(bytes.data(), bytes.size()));
         const long allocations = AllocationFaults::count() - before;
         ASSERT_GE(allocations, 2);
         for (long index = 0; index < allocations; ++index) {
+            const ZVImageDecodeResult spareTaken = ZVImageDecodeData(bytes.data(), bytes.size());
             AllocationFaults faults(index);
             EXPECT_THROW((void)ZVImageDecodeData(bytes.data(), bytes.size()), std::bad_alloc)
                 << index;

@@ -1,8 +1,8 @@
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/AV1SequenceHeader.h>
 #include <ZVUIUtil/Platform/Codecs/AVIFLibrary.h>
 #include <ZVUIUtil/Platform/Codecs/ISOBoxes.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <algorithm>
 #include <memory>
@@ -132,9 +132,7 @@ ZVImageDecodeResult decodeAVIF(const uint8_t* data, size_t size,
     const size_t width = image->width, height = image->height;
     if (!withinLimit(width, height, 4, options, "AVIF", result)) return result;
 
-    std::vector<uint8_t> pixels;
-    ZVReservePixelBuffer(pixels, width * height * 4);
-    pixels.resize(width * height * 4);
+    ZVPixelFrame pixels(width * height * 4);
     avifRGBImage rgb;
     avif.rgbImageSetDefaults(&rgb, image);
     rgb.depth = 8; // deeper samples are scaled

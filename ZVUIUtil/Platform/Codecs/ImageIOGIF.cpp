@@ -1,5 +1,5 @@
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <gif_lib.h>
 
@@ -190,9 +190,7 @@ ZVImageDecodeResult decodeGIF(const uint8_t* data, size_t size,
     const size_t width = decoder.width(), height = decoder.height();
 
     // The screen starts clear; the frame is clipped to it.
-    std::vector<uint8_t> pixels;
-    ZVReservePixelBuffer(pixels, width * height * 4);
-    pixels.resize(width * height * 4);
+    ZVPixelFrame pixels = ZVPixelFrame::cleared(width * height * 4);
     bool opaque = decoder.coversScreen();
     const size_t frameHeight = decoder.frameHeight();
     for (size_t index = 0; index < frameHeight; ++index) {

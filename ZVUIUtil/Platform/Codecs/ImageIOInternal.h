@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class ZVPixelFrame;
+
 namespace zvimageio {
 
 struct AVIFLibrary;
@@ -58,7 +60,7 @@ int exifOrientation(const uint8_t* tiff, size_t size);
                                               uint16_t transfer);
 
 // Premultiplies straight pixels of `channels` + 1 bytes in place; returns whether all are opaque.
-bool premultiply(std::vector<uint8_t>& pixels, size_t channels);
+bool premultiply(ZVPixelFrame& pixels, size_t channels);
 
 [[nodiscard]] ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
                                             const ZVImageDecodeOptions& options);

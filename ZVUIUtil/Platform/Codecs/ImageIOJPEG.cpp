@@ -1,5 +1,5 @@
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <ZVUIUtil/Platform/CGColorMatching.h>
 #include <ZVUIUtil/Platform/ZVICCProfile.h>
@@ -83,7 +83,7 @@ struct JPEGState {
     size_t width = 0;
     size_t height = 0;
     std::vector<uint8_t> icc;
-    std::vector<uint8_t> pixels;
+    ZVPixelFrame pixels;
     jpeg_progress_mgr* progress = nullptr;
     const ZVImageDecodeOptions* options = nullptr;
     ZVImageDecodeResult* result = nullptr;
@@ -175,8 +175,7 @@ bool start(jpeg_decompress_struct& cinfo, JPEGError& error, JPEGState& state) {
 bool readImage(jpeg_decompress_struct& cinfo, JPEGError& error, JPEGState& state) {
     if (setjmp(error.jump)) return false;
     const size_t rowBytes = state.width * state.components;
-    ZVReservePixelBuffer(state.pixels, rowBytes * state.height);
-    state.pixels.resize(rowBytes * state.height);
+    state.pixels = ZVPixelFrame(rowBytes * state.height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = state.pixels.data() + cinfo.output_scanline * rowBytes;
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -314,7 +313,7 @@ ZVImageDecodeResult decodeJPEG(const uint8_t* data, size_t size,
         return result;
     }
     if (state.components == 1) { // grey to grey, alpha
-        std::vector<uint8_t> ga(state.pixels.size() * 2);
+        ZVPixelFrame ga(state.pixels.size() * 2);
         for (size_t i = 0; i < state.pixels.size(); ++i) {
             ga[i * 2] = state.pixels[i];
             ga[i * 2 + 1] = 255;

@@ -1,5 +1,5 @@
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 #include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <png.h>
@@ -22,7 +22,7 @@ struct PNGState {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     std::vector<uint8_t> icc;
-    std::vector<uint8_t> pixels;
+    ZVPixelFrame pixels;
     std::vector<png_bytep> rows;
     const ZVImageDecodeOptions* options = nullptr;
     ZVImageDecodeResult* result = nullptr;
@@ -112,8 +112,7 @@ bool readHeader(png_structp png, png_infop info, PNGState& state) {
 bool readImage(png_structp png, PNGState& state) {
     if (setjmp(png_jmpbuf(png))) return false;
     const size_t rowBytes = static_cast<size_t>(state.width) * (state.channels + 1);
-    ZVReservePixelBuffer(state.pixels, rowBytes * state.height);
-    state.pixels.resize(rowBytes * state.height);
+    state.pixels = ZVPixelFrame(rowBytes * state.height);
     state.rows.resize(state.height);
     for (size_t y = 0; y < state.height; ++y)
         state.rows[y] = state.pixels.data() + y * rowBytes;

@@ -1,5 +1,5 @@
+#include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelBuffer.h>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -54,9 +54,7 @@ ZVImageDecodeResult decodeWebP(const uint8_t* data, size_t size,
     const WebPData webpData{data, size};
     std::vector<uint8_t> icc;
     readMetadata(webpData, icc, result.orientation);
-    std::vector<uint8_t> pixels;
-    ZVReservePixelBuffer(pixels, width * height * 4);
-    pixels.resize(width * height * 4);
+    ZVPixelFrame pixels(width * height * 4);
 
     if (features.has_animation) {
         WebPAnimDecoderOptions animOptions;
