@@ -80,8 +80,11 @@ def test_another_thread_runs_while_it_works(samples):
 
 
 def test_interrupt_stops_it_before_the_end(tmp_path, samples):
+    # The child takes Ctrl-C as Python's default does, even when this run inherited it ignored
+    # (a background job of a shell without job control).
     script = textwrap.dedent(f"""
-        import sys, zvuiutil
+        import signal, sys, zvuiutil
+        signal.signal(signal.SIGINT, signal.default_int_handler)
         sources = {[str(p) for p in samples]!r} * 2000
         print("started", flush=True)
         try:
