@@ -241,7 +241,7 @@ def test_an_output_that_cannot_be_written_fails_before_the_batch(server, tmp_pat
 def test_shipped_bytes_reach_workers_that_do_not_see_the_files(folder, tmp_path, zvui_tool):
     shutil.copytree(folder / "more", tmp_path / "photos")
     expected = subprocess.run(
-        [zvui_tool, "analyze", "--format", "jsonl", "photos"],
+        [zvui_tool.resolve(), "analyze", "--format", "jsonl", "photos"],
         cwd=tmp_path, capture_output=True, text=True, check=False).stdout
     with distributed.LocalCluster(n_workers=1, threads_per_worker=1, host="127.0.0.1",
                                   dashboard_address=None) as cluster:
