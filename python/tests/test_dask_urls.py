@@ -198,13 +198,18 @@ def test_memory_and_file_urls_through_the_python_api(folder, tmp_path, zvui_line
     fs.rm(memory, recursive=True)
 
 
-def test_an_unknown_protocol_fails_the_run(tmp_path):
+def test_an_unknown_protocol_fails_the_run_before_the_batch(tmp_path, samples):
     with pytest.raises(ValueError, match="^nosuch://x: Protocol not known: nosuch$"):
         zvuiutil.dask.analyze_paths(["nosuch://x"])
-    completed = subprocess.run([COMMAND, "nosuch://x", "-o", tmp_path / "out.jsonl"],
-                               capture_output=True, text=True, check=False, timeout=300)
-    assert (completed.returncode, completed.stderr) == (
-        1, "zvui-dask: nosuch://x: Protocol not known: nosuch\n")
+    cases = [
+        (["nosuch://x", "-o", tmp_path / "out.jsonl"], "nosuch://x"),
+        ([samples[0], "-o", "nosuch://x/out.jsonl"], "nosuch://x/out.jsonl"),
+    ]
+    for arguments, url in cases:
+        completed = subprocess.run([COMMAND, *arguments], capture_output=True, text=True,
+                                   check=False, timeout=300)
+        assert (completed.returncode, completed.stderr) == (
+            1, f"zvui-dask: {url}: Protocol not known: nosuch\n")
     assert list(tmp_path.iterdir()) == []
 
 

@@ -18,8 +18,8 @@ import distributed
 from ._zvuiutil import DEFAULT_MAX_PIXELS
 from .batch import Result, run_batch
 from .dask import local_cluster, partition_size_for, worker_threads
-from .fetch import FETCH_TIMEOUT, RETRIES, FetchSettings
-from .inputs import UnsupportedURL, find_inputs, read_list, ship
+from .fetch import FETCH_TIMEOUT, RETRIES, FetchSettings, UnsupportedURL
+from .inputs import find_inputs, read_list, ship
 from .output import FileOutput, ObjectOutput, OutputError, open_output
 
 #: Seconds between redraws of the progress bar.

@@ -19,7 +19,10 @@ try:
 except ImportError:  # no HTTP through fsspec then, nor its errors
     aiohttp = None
 
-__all__ = ["BACKOFF", "FETCH_TIMEOUT", "RETRIES", "FetchSettings", "failure_reason", "fetch_all"]
+__all__ = [
+    "BACKOFF", "FETCH_TIMEOUT", "RETRIES", "FetchSettings", "UnsupportedURL", "failure_reason",
+    "fetch_all", "file_system",
+]
 
 #: How many times a fetch that failed for a reason that may pass is tried again.
 RETRIES = 3
@@ -62,8 +65,25 @@ class FetchSettings:
         return options
 
 
+class UnsupportedURL(ValueError):
+    """A URL of a protocol fsspec does not know, or whose package is not installed."""
+
+
 def protocol_of(url: str) -> str:
     return url.split("://", 1)[0].lower()
+
+
+def file_system(url: str, settings: FetchSettings) -> tuple[Any, str]:
+    """fsspec's file system of `url` with the storage options of `settings`, and the path in it.
+    Raises UnsupportedURL."""
+    protocol = protocol_of(url)
+    try:
+        return fsspec.core.url_to_fs(url, **settings.options_for(protocol))
+    except ImportError as error:
+        raise UnsupportedURL(f"{url}: the {protocol} protocol needs a package that is not "
+                             f"installed ({error})") from None
+    except ValueError as error:
+        raise UnsupportedURL(f"{url}: {error}") from None
 
 
 def _http_status(error: BaseException) -> Optional[int]:
@@ -110,7 +130,7 @@ def fetch_one(url: str, settings: FetchSettings) -> Union[bytes, str]:
     attempt = 0
     while True:
         try:
-            fs, path = fsspec.core.url_to_fs(url, **settings.options_for(protocol))
+            fs, path = file_system(url, settings)
             return bytes(fs.cat_file(path))
         except Exception as error:  # every backend raises its own
             reason, passing = failure_reason(error, protocol, settings.timeout)

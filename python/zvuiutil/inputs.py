@@ -10,13 +10,11 @@ import sys
 import urllib.parse
 from typing import Iterable, Optional, Sequence, Union
 
-import fsspec  # type: ignore[import]  # (no type hints)
-
 from ._zvuiutil import AnalysisFailure, find_images
-from .fetch import FetchSettings, failure_reason, fetch_all, protocol_of
+from .fetch import FetchSettings, failure_reason, fetch_all, file_system, protocol_of
 
 __all__ = [
-    "Item", "RemoteImage", "ShippedImage", "UnsupportedURL", "file_of", "find_inputs",
+    "Item", "RemoteImage", "ShippedImage", "file_of", "find_inputs",
     "has_image_extension", "is_url", "read_list", "ship", "to_sources",
 ]
 
@@ -51,10 +49,6 @@ Item = Union[str, AnalysisFailure, RemoteImage, ShippedImage]
 Source = Union[str, bytes, AnalysisFailure]
 
 
-class UnsupportedURL(ValueError):
-    """A URL of a protocol fsspec does not know, or whose package is not installed."""
-
-
 def is_url(path: object) -> bool:
     """Whether `path` is a URL (PROTOCOL://...) rather than a plain path."""
     return isinstance(path, str) and _URL.match(path) is not None
@@ -83,21 +77,11 @@ def _sort_key(name: str) -> bytes:
     return name.encode("utf-8", "surrogateescape")
 
 
-def _file_system(url: str, settings: FetchSettings) -> tuple[fsspec.AbstractFileSystem, str]:
-    try:
-        return fsspec.core.url_to_fs(url, **settings.options_for(protocol_of(url)))
-    except ImportError as error:
-        raise UnsupportedURL(f"{url}: the {protocol_of(url)} protocol needs a package that is "
-                             f"not installed ({error})") from None
-    except ValueError as error:
-        raise UnsupportedURL(f"{url}: {error}") from None
-
-
 def expand_url(url: str, settings: FetchSettings) -> list[Item]:
     """The images at `url`: itself when its name has an image extension or it is no folder,
     else the images below it in the tool's order; a folder without any, or that cannot be
     listed, is a failure with the reason. Raises UnsupportedURL."""
-    fs, path = _file_system(url, settings)
+    fs, path = file_system(url, settings)
     if has_image_extension(url) and not url.endswith("/"):
         return [RemoteImage(url)]
     protocol = protocol_of(url)

@@ -9,10 +9,10 @@ import tempfile
 import uuid
 from typing import Union
 
-import fsspec  # type: ignore[import]  # (no type hints)
-import fsspec.implementations.local  # type: ignore[import]
+import fsspec.implementations.local  # type: ignore[import]  # (no type hints)
 
-from .fetch import FetchSettings, failure_reason, protocol_of
+from .fetch import (FetchSettings, UnsupportedURL, failure_reason, file_system,
+                    protocol_of)
 from .inputs import is_url
 
 __all__ = ["FileOutput", "ObjectOutput", "OutputError", "open_output"]
@@ -84,10 +84,9 @@ class ObjectOutput:
         self.protocol = protocol_of(url)
         self.timeout = settings.timeout
         try:
-            self.fs, self.path = fsspec.core.url_to_fs(url, **settings.options_for(self.protocol))
-        except (ImportError, ValueError) as error:
-            raise OutputError(f"{url}: the {self.protocol} protocol is not available "
-                              f"({error})") from None
+            self.fs, self.path = file_system(url, settings)
+        except UnsupportedURL as error:
+            raise OutputError(str(error)) from None
         folder, _, name = self.path.rpartition("/")
         self.temporary = f"{folder}/.{name}.{uuid.uuid4().hex}.tmp" if folder else \
             f".{name}.{uuid.uuid4().hex}.tmp"
