@@ -13,6 +13,7 @@ import subprocess
 import sys
 import threading
 import uuid
+from typing import Optional
 
 import pytest
 
@@ -75,9 +76,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder: pathlib.Path):
+def serve(folder: pathlib.Path, context: Optional[ssl.SSLContext] = None):
+    """A Server of `folder` in a thread of its own, over TLS with `context`."""
     server = Server(folder)
     server.RequestHandlerClass = lambda *a, **k: Handler(*a, server=server, **k)
+    if context is not None:
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     return server, thread
@@ -258,6 +262,35 @@ def test_shipped_bytes_reach_workers_that_do_not_see_the_files(folder, tmp_path,
                                  capture_output=True, text=True, check=False, timeout=300)
     assert unshipped.returncode == 1 and "No such file or directory" in unshipped.stderr
     assert (shipped.returncode, shipped.stdout, shipped.stderr) == (0, expected, "")
+
+
+@pytest.fixture
+def tls_server(tmp_path):
+    """An HTTPS server of a folder on the loopback, with a self-signed certificate."""
+    if shutil.which("openssl") is None:
+        pytest.skip("openssl makes the certificate")
+    key, certificate = tmp_path / "key.pem", tmp_path / "certificate.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", certificate, "-days", "2", "-subj", "/CN=127.0.0.1"],
+                   capture_output=True, check=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    server, thread = serve(tmp_path, context)
+    try:
+        yield server
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()
+
+
+@pytest.mark.filterwarnings("ignore:Running on a single-machine scheduler")
+def test_a_certificate_that_fails_is_the_images_record(tls_server):
+    url = tls_server.url.replace("http://", "https://") + "/image.png"
+    bag = zvuiutil.dask.analyze_paths([url], retries=2)
+    assert bag.compute(scheduler="sync") == [
+        {"file": url, "error": "TLS error: self-signed certificate"}]
+    assert tls_server.requests == {}  # refused at the handshake, and not tried again
 
 
 def certificate_error() -> ssl.SSLCertVerificationError:
