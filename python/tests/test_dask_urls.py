@@ -3,7 +3,6 @@ failures as error records in the tool's style, retries, output through fsspec, s
 
 import asyncio
 import errno
-import http.server
 import json
 import os
 import pathlib
@@ -11,9 +10,7 @@ import shutil
 import ssl
 import subprocess
 import sys
-import threading
 import uuid
-from typing import Optional
 
 import pytest
 
@@ -21,6 +18,7 @@ distributed = pytest.importorskip("distributed")
 aiohttp = pytest.importorskip("aiohttp")
 fsspec = pytest.importorskip("fsspec")
 
+import httpfolder  # noqa: E402
 import pngfiles  # noqa: E402
 import zvuiutil.dask  # noqa: E402
 from zvuiutil.fetch import FetchSettings, failure_reason  # noqa: E402
@@ -31,61 +29,6 @@ from zvuiutil.output import ObjectOutput, OutputError  # noqa: E402
 pytestmark = pytest.mark.not_for_sanitizers
 
 COMMAND = pathlib.Path(sys.executable).parent / "zvui-dask"
-
-#: Seconds the server holds a request below /slow/, against the fetch timeout of the tests.
-SLOW = 3.0
-FETCH_TIMEOUT = 0.5
-
-
-class Server(http.server.ThreadingHTTPServer):
-    """Serves `folder`; a path below /slow/ answers after SLOW seconds, one below /flaky/ is a
-    503 the first time it is asked for, then the file of the same name. `requests` counts the
-    requests by path."""
-
-    daemon_threads = True
-
-    def __init__(self, folder: pathlib.Path) -> None:
-        self.folder = folder
-        self.requests: dict[str, int] = {}
-        self.lock = threading.Lock()
-        super().__init__(("127.0.0.1", 0), Handler)
-
-    @property
-    def url(self) -> str:
-        return f"http://127.0.0.1:{self.server_address[1]}"
-
-
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *arguments, **keywords) -> None:
-        super().__init__(*arguments, directory=str(keywords.pop("server").folder), **keywords)
-
-    def do_GET(self) -> None:
-        with self.server.lock:
-            count = self.server.requests.get(self.path, 0) + 1
-            self.server.requests[self.path] = count
-        if self.path.startswith("/slow/"):
-            threading.Event().wait(SLOW)
-        if self.path.startswith("/flaky/"):
-            if count == 1:
-                self.send_error(503)
-                return
-            self.path = self.path[len("/flaky"):]
-        super().do_GET()
-
-    def log_message(self, format, *arguments) -> None:  # noqa: A002 (the base class's name)
-        pass
-
-
-def serve(folder: pathlib.Path, context: Optional[ssl.SSLContext] = None):
-    """A Server of `folder` in a thread of its own, over TLS with `context`."""
-    server = Server(folder)
-    server.RequestHandlerClass = lambda *a, **k: Handler(*a, server=server, **k)
-    if context is not None:
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    return server, thread
-
 
 @pytest.fixture(scope="module")
 def folder(tmp_path_factory):
@@ -99,13 +42,8 @@ def folder(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def server(folder):
-    server, thread = serve(folder)
-    try:
+    with httpfolder.serving(folder) as server:
         yield server
-    finally:
-        server.shutdown()
-        server.server_close()
-        thread.join()
 
 
 @pytest.fixture(scope="module")
@@ -148,9 +86,9 @@ def test_the_command_reads_a_list_and_gives_fetch_failures_as_records(server, fo
     output = tmp_path / "out.jsonl"
     completed = subprocess.run(
         [COMMAND, listed[0], "--from-list", listing, "-o", output, "--local-workers", "2",
-         "--retries", "1", "--fetch-timeout", str(FETCH_TIMEOUT)],
+         "--retries", "1", "--fetch-timeout", str(httpfolder.FETCH_TIMEOUT)],
         capture_output=True, text=True, check=False, timeout=300)
-    timed_out = f"timed out after {FETCH_TIMEOUT:g} s"
+    timed_out = f"timed out after {httpfolder.FETCH_TIMEOUT:g} s"
     expected = [
         *renamed(zvui_lines([folder / "more"]), folder, server.url),
         error_line(listed[1], "HTTP 404"),
@@ -275,13 +213,8 @@ def tls_server(tmp_path):
                    capture_output=True, check=True)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
-    server, thread = serve(tmp_path, context)
-    try:
+    with httpfolder.serving(tmp_path, context) as server:
         yield server
-    finally:
-        server.shutdown()
-        server.server_close()
-        thread.join()
 
 
 @pytest.mark.filterwarnings("ignore:Running on a single-machine scheduler")
