@@ -71,7 +71,14 @@ def why_namespaces_cannot_be_made() -> str:
         return "iproute2's ip is not installed"
     if added.returncode != 0:
         return f"ip netns is refused: {added.stderr.strip()}"
-    ip("netns", "del", probe)
+    try:
+        for kind, arguments in [("bridge", ["type", "bridge"]),
+                                ("veth", ["type", "veth", "peer", "name", "peer"])]:
+            made = ip("-n", probe, "link", "add", kind, *arguments)
+            if made.returncode != 0:
+                return f"a {kind} link is refused: {made.stderr.strip()}"
+    finally:
+        ip("netns", "del", probe)
     return ""
 
 
