@@ -30,6 +30,7 @@ pytestmark = pytest.mark.not_for_sanitizers
 
 COMMAND = pathlib.Path(sys.executable).parent / "zvui-dask"
 
+
 @pytest.fixture(scope="module")
 def folder(tmp_path_factory):
     """Thirty generated images, five more in a subfolder, and a text file."""
