@@ -12,6 +12,7 @@ packages=(
   chromium fonts-dejavu-core time
   python3-dev python3-venv python3-pip python3-setuptools pybind11-dev python3-pybind11
   python3-numpy python3-pytest python3-mypy python3-dask python3-distributed
+  python3-fsspec python3-aiohttp python3-requests iproute2 openssl
 )
 # Node.js, npm and the Node.js headers, for the Node.js package (node/); a Node.js installed
 # otherwise, with its npm and its headers (where node/scripts/node-headers.js finds them), is kept.

@@ -37,16 +37,40 @@ py::object analyze(const py::handle& source, const py::handle& maxPixels, const 
     return toPython(std::move(report), ratio);
 }
 
+// The names of analyze_many's in-memory sources: none, or one str per source.
+std::vector<std::string> namesArgument(const py::handle& names) {
+    std::vector<std::string> given;
+    if (names.is_none()) return given;
+    requireIterableOf(names, "names", "names");
+    const py::object fsencode = py::module_::import("os").attr("fsencode");
+    for (const py::handle name : names) {
+        if (!py::isinstance<py::str>(name))
+            throw py::type_error("names[" + std::to_string(given.size()) + "] must be a str, not " +
+                                 py::cast<std::string>(py::str(py::type::handle_of(name))));
+        given.push_back(py::cast<std::string>(fsencode(name)));
+        if (given.back().find('\0') != std::string::npos)
+            throw py::value_error("embedded null byte");
+    }
+    return given;
+}
+
 py::list analyzeMany(const py::handle& sources, const py::handle& jobs, const py::handle& maxPixels,
-                     const py::handle& minContrast) {
+                     const py::handle& minContrast, const py::handle& names) {
     requireIterableOf(sources, "sources", "image sources");
     const zvui::AnalysisOptions options = analysisOptions(maxPixels);
     const double ratio = minContrastArgument(minContrast);
+    const std::vector<std::string> given = namesArgument(names);
     std::vector<Source> images;
     for (const py::handle source : sources) {
-        const std::string argument = "sources[" + std::to_string(images.size()) + "]";
-        images.emplace_back(source, std::string(), argument, options.maxPixels);
+        const size_t index = images.size();
+        if (!names.is_none() && index >= given.size())
+            throw py::value_error("names has fewer names than there are sources");
+        const std::string argument = "sources[" + std::to_string(index) + "]";
+        images.emplace_back(source, names.is_none() ? std::string() : given[index], argument,
+                            options.maxPixels);
     }
+    if (!names.is_none() && given.size() != images.size())
+        throw py::value_error("names has more names than there are sources");
     const unsigned threads = jobsArgument(jobs, images.size());
     std::vector<zvui::ImageReport> reports;
     reports.reserve(images.size());
@@ -128,14 +152,15 @@ array without pixels, or an argument out of its range. The GIL is released while
 analysed.)");
     module.def("analyze_many", &analyzeMany, py::arg("sources"), py::kw_only(),
                py::arg("jobs") = py::none(), py::arg("max_pixels") = py::int_(defaultMaxPixels),
-               py::arg("min_contrast") = py::none(),
+               py::arg("min_contrast") = py::none(), py::arg("names") = py::none(),
                R"(Analyses many images in parallel and returns their results in input order.
 
 Each source is what analyze() takes, or an AnalysisFailure (from find_images), which stays in
 its place. An image that fails gives an AnalysisFailure in its place, with the zvui tool's
 reason; nothing is dropped. `jobs` threads (0 to 1024; None or 0: one per core, and never more
 than there are sources) analyse them in C++ with the GIL released. `max_pixels` and
-`min_contrast` are as in analyze(). `sources` is a list or other iterable, not a single path
+`min_contrast` are as in analyze(); `names`, one str per source, names the in-memory sources
+as analyze()'s `name` does (a path is its own name; "" keeps the default). `sources` is a list or other iterable, not a single path
 (TypeError). Ctrl-C (or another signal whose handler raises) stops it: no further image is
 started, the running ones finish, and the exception propagates.)");
     module.def("find_images", &findImages, py::arg("paths"),

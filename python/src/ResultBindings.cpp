@@ -258,6 +258,18 @@ void bindResults(py::module_& module) {
     py::class_<AnalysisFailure>(module, "AnalysisFailure",
                                 "An image that could not be analysed, in its place among the "
                                 "results of analyze_many. Immutable.")
+        .def(py::init([](const py::handle& file, const std::string& error) {
+                 if (error.empty()) throw py::value_error("an AnalysisFailure needs an error");
+                 AnalysisFailure failure;
+                 failure.report.file =
+                     py::cast<std::string>(py::module_::import("os").attr("fsencode")(file));
+                 failure.report.error = error;
+                 failure.report.status = zvui::ReportStatus::cannotReadFile;
+                 return failure;
+             }),
+             py::arg("file"), py::arg("error"),
+             "The failure of an image that could not be read, as find_images gives: `file` (a "
+             "str or os.PathLike) with the reason `error`; exception() is a CannotReadError.")
         .def_property_readonly(
             "file", [](const AnalysisFailure& self) { return fileName(self.report); },
             "The path as given or found, or the name given for bytes and arrays.")

@@ -7,8 +7,9 @@ import distributed
 
 
 class HostileImages(distributed.WorkerPlugin):
-    """On the workers, an image named poison-* kills (SIGKILL) the worker analysing it, every
-    time; the first image named stall-* stops (SIGSTOP) it, and `stopped` records its pid."""
+    """On the workers, an image named poison-* (a path, or the name of fetched bytes) kills
+    (SIGKILL) the worker analysing it, every time; the first image named stall-* stops (SIGSTOP)
+    it, and `stopped` records its pid."""
 
     name = "hostile-images"
 
@@ -22,8 +23,9 @@ class HostileImages(distributed.WorkerPlugin):
         stopped = self.stopped
 
         def hostile_analyze_many(items, **options):
-            for item in items:
-                name = os.path.basename(item) if isinstance(item, str) else ""
+            names = options.get("names") or [""] * len(items)
+            for item, given in zip(items, names):
+                name = os.path.basename(item if isinstance(item, str) else given)
                 if name.startswith("poison-"):
                     os.kill(os.getpid(), signal.SIGKILL)
                 if name.startswith("stall-") and first_to_stop(stopped):

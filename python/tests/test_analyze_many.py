@@ -42,6 +42,42 @@ def test_found_images_give_the_tools_output(tmp_path, generated, zvui_lines):
         assert [r.to_json() for r in results] == zvui_lines(paths)
 
 
+def test_names_name_the_bytes_as_the_tool_names_the_files(tmp_path, generated, zvui_lines):
+    broken = tmp_path / "broken.png"
+    broken.write_bytes(b"\x89PNG\r\n\x1a\n")
+    paths = [generated[0], broken, generated[1]]
+    names = [str(path) for path in paths]
+    results = zvuiutil.analyze_many([path.read_bytes() for path in paths], names=names)
+    assert [r.to_json() for r in results] == zvui_lines(paths)
+    mixed = zvuiutil.analyze_many([generated[2], generated[3].read_bytes(), b"junk"],
+                                  names=["ignored for a path", "", "http://host/junk.png"])
+    assert [r.file for r in mixed] == [str(generated[2]), "<bytes>", "http://host/junk.png"]
+
+
+@pytest.mark.parametrize("names, error, message", [
+    (["a", "b"], ValueError, "names has more names than there are sources"),
+    ([], ValueError, "names has fewer names than there are sources"),
+    ([7], TypeError, "names[0] must be a str, not <class 'int'>"),
+    (["a\0b"], ValueError, "embedded null byte"),
+    ("a", TypeError, None),
+])
+def test_names_must_be_one_str_per_source(names, error, message):
+    with pytest.raises(error) as raised:
+        zvuiutil.analyze_many([b"junk"], names=names)
+    if message is not None:
+        assert str(raised.value) == message
+
+
+def test_a_failure_made_in_python_is_the_tools_record_of_an_unreadable_file(tmp_path, zvui_lines):
+    missing = tmp_path / "missing.png"
+    failure = zvuiutil.AnalysisFailure(missing, "No such file or directory")
+    assert failure.to_json() == zvui_lines([missing])[0]
+    assert isinstance(failure.exception(), zvuiutil.CannotReadError)
+    assert zvuiutil.analyze_many([failure])[0].to_json() == failure.to_json()
+    with pytest.raises(ValueError, match="an AnalysisFailure needs an error"):
+        zvuiutil.AnalysisFailure("x.png", "")
+
+
 def test_no_sources_give_no_results():
     assert zvuiutil.analyze_many([]) == []
 

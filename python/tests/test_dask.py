@@ -16,6 +16,7 @@ distributed = pytest.importorskip("distributed")
 
 import dask  # noqa: E402
 import dask_hooks  # noqa: E402
+import httpfolder  # noqa: E402
 import pngfiles  # noqa: E402
 import zvuiutil.batch  # noqa: E402
 import zvuiutil.dask  # noqa: E402
@@ -173,6 +174,25 @@ def test_an_image_that_kills_its_workers_is_the_only_one_lost(hostile_cluster, t
     assert (completed.returncode, own_lines(completed.stderr)) == (
         1, [f"zvui-dask: {poison}: {reason}"])
     assert output.read_text().splitlines() == expected
+
+
+def test_an_image_url_that_kills_its_workers_is_the_only_one_lost(hostile_cluster, tmp_path,
+                                                                  zvui_lines):
+    folder = tmp_path / "batch"
+    generated = pngfiles.write_generated(folder, 12)
+    shutil.copyfile(generated[5], folder / "poison-0005.png")
+    with httpfolder.serving(folder) as server:
+        completed = run_command(server.url + "/", "-o", tmp_path / "results.jsonl",
+                                "--scheduler", hostile_cluster, "--partition-size", "4")
+    poison = f"{server.url}/poison-0005.png"
+    reason = "analysis lost: the worker running it died 2 times"
+    expected = [json.dumps({"file": poison, "error": reason}, separators=(",", ":"))
+                if json.loads(line)["file"] == str(folder / "poison-0005.png")
+                else line.replace(f'"file":"{folder}/', f'"file":"{server.url}/', 1)
+                for line in zvui_lines([folder])]
+    assert (completed.returncode, own_lines(completed.stderr)) == (
+        1, [f"zvui-dask: {poison}: {reason}"])
+    assert (tmp_path / "results.jsonl").read_text().splitlines() == expected
 
 
 def test_a_stopped_worker_has_its_tasks_run_elsewhere(hostile_cluster, tmp_path, zvui_lines):

@@ -142,6 +142,10 @@ class ImageAnalysis:
 class AnalysisFailure:
     """An image that could not be analysed, in its place among the results."""
 
+    def __init__(self, file: Union[str, "os.PathLike[str]", "os.PathLike[bytes]"],
+                 error: str) -> None:
+        """The failure of an image that could not be read; exception() is a CannotReadError."""
+
     @property
     def file(self) -> str: ...
     @property
@@ -172,6 +176,7 @@ def analyze_many(
     jobs: Optional[int] = None,
     max_pixels: int = ...,
     min_contrast: Optional[float] = None,
+    names: Optional[Iterable[str]] = None,
 ) -> list[Union[ImageAnalysis, AnalysisFailure]]:
     """Analyses images in parallel; results in input order, failures in their place."""
 

@@ -15,21 +15,19 @@ from __future__ import annotations
 import json
 import os
 import time
-from typing import Callable, Optional, Sequence, Union
+from typing import Callable, Optional, Sequence
 
 import distributed
 from distributed.scheduler import KilledWorker
 
-from ._zvuiutil import AnalysisFailure
 from .dask import analyze_partition
+from .inputs import Item, file_of
 
 #: Seconds between the runner's looks at the tasks' progress.
 POLL_INTERVAL = 0.5
 
 #: One result: the JSON line of an image and "FILE: REASON" for a failure, else None.
 Result = tuple[str, Optional[str]]
-
-Item = Union[str, AnalysisFailure]
 
 
 def lost_reason(deaths: int) -> str:
@@ -39,7 +37,7 @@ def lost_reason(deaths: int) -> str:
 
 def lost_result(item: Item, deaths: int) -> Result:
     """The error record of a lost image, as the zvui tool writes {"file", "error"} objects."""
-    file = item.file if isinstance(item, AnalysisFailure) else item
+    file = file_of(item)
     reason = lost_reason(deaths)
     name = os.fsencode(file).decode("utf-8", "replace")
     line = json.dumps({"file": name, "error": reason}, ensure_ascii=False, separators=(",", ":"))
@@ -87,11 +85,13 @@ def run_batch(
     task_timeout: float,
     on_stalled: Callable[[str], None],
     on_started: Callable[[list[distributed.Future]], None] = lambda futures: None,
+    prepare: Callable[[Item], Item] = lambda item: item,
     **options: object,
 ) -> list[Result]:
-    """The results of `items` (find_images' list) in order, each partition of `partition_size`
-    one task of analyze_partition(`options`, as_json=True); `on_started` is given the first
-    tasks' futures. A partition Dask gives up on runs again an image a task; an image it gives
+    """The results of `items` (find_inputs' list) in order, each partition of `partition_size`
+    one task of analyze_partition(`options`, as_json=True) on its items made by `prepare` when
+    the task is submitted (inputs.ship reads them); `on_started` is given the first tasks'
+    futures. A partition Dask gives up on runs again an image a task; an image it gives
     up on alone is a lost_result. Workers that hold a task for longer than `task_timeout` seconds
     are removed (`on_stalled` is told each)."""
     results: list[Optional[Result]] = [None] * len(items)
@@ -100,7 +100,7 @@ def run_batch(
     alone: set[int] = set()
 
     def submit(span: range) -> None:
-        future = client.submit(analyze_partition, [items[i] for i in span], as_json=True,
+        future = client.submit(analyze_partition, [prepare(items[i]) for i in span], as_json=True,
                                pure=False, **options)
         pending[future] = span
 

@@ -1,8 +1,11 @@
-"""Batch analysis on a Dask cluster: partitions of paths, each analysed by analyze_many.
+"""Batch analysis on a Dask cluster: partitions of paths or fsspec URLs, each analysed by
+analyze_many.
 
-The workers open the files at the paths the client found: every worker must see the same files at
-the same paths (shared storage). A worker that dies mid-run costs only time: Dask runs its
-partitions again elsewhere, and each image still gives exactly one result.
+Each worker fetches the images of its URLs itself, through fsspec: no image passes through the
+client or the scheduler. Plain paths are opened by the workers at the paths the client found (the
+same files at the same paths, shared storage), unless their bytes are shipped with their tasks
+(ship_bytes). A worker that dies mid-run costs only time: Dask runs its partitions again
+elsewhere, and each image still gives exactly one result.
 """
 
 from __future__ import annotations
@@ -17,7 +20,9 @@ import dask.bag
 import distributed
 from dask.bag import Bag
 
-from ._zvuiutil import DEFAULT_MAX_PIXELS, AnalysisFailure, analyze_many, find_images
+from ._zvuiutil import DEFAULT_MAX_PIXELS, AnalysisFailure, analyze_many
+from .fetch import FETCH_TIMEOUT, RETRIES, FetchSettings
+from .inputs import Item, find_inputs, ship, to_sources
 
 __all__ = [
     "MAX_PARTITION_SIZE", "analyze_partition", "analyze_paths", "local_cluster",
@@ -56,24 +61,27 @@ PathArgument = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 
 def analyze_partition(
-    items: Iterable[Union[str, AnalysisFailure]],
+    items: Iterable[Item],
     *,
     max_pixels: int = DEFAULT_MAX_PIXELS,
     min_contrast: Optional[float] = None,
     jobs: int = 1,
     as_json: bool = False,
+    fetch: Optional[FetchSettings] = None,
 ) -> Union[list[dict[str, Any]], list[tuple[str, Optional[str]]]]:
-    """Analyses one partition on a worker: find_images() items to result dicts, in order.
+    """Analyses one partition on a worker: find_inputs() items to result dicts, in order.
 
-    With `as_json` each result is instead a pair: the JSON line, byte for byte what
-    `zvui analyze --format jsonl` prints, and "FILE: REASON" for a failure or None. `jobs` threads
-    per task; the default of one leaves the parallelism to the worker's own threads. `max_pixels`
-    and `min_contrast` are as in analyze. The first call in a process sets its allocator's
-    thresholds (ALLOCATOR_THRESHOLDS).
+    The images of URLs are fetched here first, with `fetch`'s settings (the defaults without
+    it); one that cannot be fetched is a failure with the reason. With `as_json` each result is
+    instead a pair: the JSON line, byte for byte what `zvui analyze --format jsonl` prints, and
+    "FILE: REASON" for a failure or None. `jobs` threads per task; the default of one leaves the
+    parallelism to the worker's own threads. `max_pixels` and `min_contrast` are as in analyze.
+    The first call in a process sets its allocator's thresholds (ALLOCATOR_THRESHOLDS).
     """
     _tune_allocator()
-    results = analyze_many(list(items), jobs=jobs, max_pixels=max_pixels,
-                           min_contrast=min_contrast)
+    sources, names = to_sources(list(items), fetch or FetchSettings())
+    results = analyze_many(sources, jobs=jobs, max_pixels=max_pixels, min_contrast=min_contrast,
+                           names=names)
     if as_json:
         return [(r.to_json(), f"{r.file}: {r.error}" if isinstance(r, AnalysisFailure) else None)
                 for r in results]
@@ -109,23 +117,42 @@ def analyze_paths(
     max_pixels: int = DEFAULT_MAX_PIXELS,
     min_contrast: Optional[float] = None,
     jobs: int = 1,
+    storage_options: Optional[dict[str, Any]] = None,
+    retries: int = RETRIES,
+    fetch_timeout: float = FETCH_TIMEOUT,
+    ship_bytes: bool = False,
 ) -> Bag:
     """A Dask bag of result dicts, one per image found below `paths`, in the zvui tool's order.
 
-    The paths are expanded here, as the tool does (find_images); a path that yields no image gives
-    its error dict in its place. Each partition of `partition_size` images is one task that
-    analyses them with analyze_many (`jobs` threads, `max_pixels` and `min_contrast` as in
-    analyze). Each dict equals
-    the tool's JSON object. Without `client` the bag is lazy and runs on whatever scheduler computes
-    it; with one, it is persisted on that client at once. The default partition size is
-    partition_size_for the client's worker threads, or MAX_PARTITION_SIZE without a client.
+    `paths` are plain paths and fsspec URLs (file://, http://, https://, memory://, s3:// where
+    s3fs is installed, ...). They are expanded here (find_inputs): plain paths as the tool does,
+    URL folders where their protocol lists them, with `storage_options` for every URL's file
+    system; an input that yields no image gives its error dict in its place. Each partition of
+    `partition_size` images is one task that fetches the images of its URLs on its worker
+    (`retries` times more with backoff for a failure that may pass, `fetch_timeout` seconds an
+    HTTP request), then analyses them with analyze_many (`jobs` threads, `max_pixels` and
+    `min_contrast` as in analyze). With `ship_bytes` the images of plain paths are read here and
+    travel in the graph, for a folder the workers do not see. Each dict equals the tool's JSON
+    object for the same bytes under the same name. Without `client` the bag is lazy and runs on
+    whatever scheduler computes it; with one, it is persisted on that client at once. The
+    default partition size is partition_size_for the client's worker threads, or
+    MAX_PARTITION_SIZE without a client. Raises UnsupportedURL (a ValueError) for a URL whose
+    protocol is not available.
     """
-    items = find_images(paths)
+    if retries < 0:
+        raise ValueError("retries must be at least 0")
+    if not fetch_timeout > 0:
+        raise ValueError("fetch_timeout must be positive")
+    fetch = FetchSettings(dict(storage_options or {}), retries=retries, timeout=fetch_timeout)
+    items = find_inputs(paths, fetch)
+    if ship_bytes:
+        items = [ship(item) for item in items]
     if partition_size is None:
         partition_size = (MAX_PARTITION_SIZE if client is None
                           else partition_size_for(len(items), worker_threads(client)))
     if partition_size < 1:
         raise ValueError("partition_size must be at least 1")
     bag = dask.bag.from_sequence(items, partition_size=partition_size).map_partitions(
-        analyze_partition, max_pixels=max_pixels, min_contrast=min_contrast, jobs=jobs)
+        analyze_partition, max_pixels=max_pixels, min_contrast=min_contrast, jobs=jobs,
+        fetch=fetch)
     return client.persist(bag) if client is not None else bag

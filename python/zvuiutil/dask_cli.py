@@ -4,20 +4,23 @@ from __future__ import annotations
 
 import argparse
 import contextlib
+import json
 import logging
 import math
 import os
 import sys
-import tempfile
 import threading
 import time
-from typing import Iterator, NoReturn, Optional, Sequence
+from typing import Any, Iterator, NoReturn, Optional, Sequence, Union
 
 import distributed
 
-from ._zvuiutil import DEFAULT_MAX_PIXELS, find_images
+from ._zvuiutil import DEFAULT_MAX_PIXELS
 from .batch import Result, run_batch
 from .dask import local_cluster, partition_size_for, worker_threads
+from .fetch import FETCH_TIMEOUT, RETRIES, FetchSettings, UnsupportedURL
+from .inputs import find_inputs, read_list, ship
+from .output import FileOutput, ObjectOutput, OutputError, open_output
 
 #: Seconds between redraws of the progress bar.
 PROGRESS_INTERVAL = 0.1
@@ -58,17 +61,52 @@ def contrast_ratio(text: str) -> float:
     return value
 
 
+def retry_count(text: str) -> int:
+    value = int(text)
+    if value < 0:
+        raise argparse.ArgumentTypeError(f"{text} is not a number of retries (0 or more)")
+    return value
+
+
+def storage_option(text: str) -> tuple[str, Any]:
+    key, equals, value = text.partition("=")
+    if not equals or not key:
+        raise argparse.ArgumentTypeError(f"{text} is not KEY=VALUE")
+    try:
+        return key, json.loads(value)
+    except ValueError:
+        return key, value
+
+
 def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
     parser = ArgumentParser(
         prog="zvui-dask",
         description="Analyse images (files, or folders searched for .png, .jpg, .jpeg, .jpe, "
-        ".webp, .gif and .avif files) on a Dask cluster and write one JSON object per image, in "
-        "the order zvui analyze gives. The workers read the files at the same paths: use storage "
-        "they all share. Exit status 1 if any image failed (or the run did), 2 for a usage error.")
-    parser.add_argument("paths", nargs="+", metavar="PATH", help="image files or folders")
-    parser.add_argument("-o", "--output", required=True,
-                        help="the JSON Lines file to write, whole or not at all; - for standard "
-                        "output")
+        ".webp, .gif and .avif files, as paths or as fsspec URLs such as http://, file://, s3://) "
+        "on a Dask cluster and write one JSON object per image, in the order zvui analyze gives. "
+        "Each worker fetches the images of URLs itself; plain paths are opened by the workers at "
+        "the same paths (shared storage) unless --ship-bytes. Exit status 1 if any image failed "
+        "(or the run did), 2 for a usage error.")
+    parser.add_argument("paths", nargs="*", metavar="PATH|URL", help="image files or folders")
+    parser.add_argument("--from-list", metavar="FILE",
+                        help="also the paths or URLs listed in FILE, one a line (- for standard "
+                        "input), after those given")
+    parser.add_argument("-o", "--output", required=True, metavar="FILE|URL",
+                        help="the JSON Lines file or fsspec URL to write, whole or not at all; "
+                        "- for standard output")
+    parser.add_argument("--storage-option", type=storage_option, action="append", default=[],
+                        metavar="KEY=VALUE",
+                        help="an fsspec storage option for every URL, input or output (VALUE "
+                        "as JSON where it parses, else a string); may be repeated")
+    parser.add_argument("--ship-bytes", action="store_true",
+                        help="read the images of plain paths here and send them with their "
+                        "tasks, for files the workers do not see")
+    parser.add_argument("--retries", type=retry_count, default=RETRIES, metavar="N",
+                        help="fetch a URL up to N more times, with backoff, after a failure that "
+                        "may pass (not a missing image) (default: %(default)s)")
+    parser.add_argument("--fetch-timeout", type=seconds, default=FETCH_TIMEOUT, metavar="S",
+                        help="give up on an HTTP(S) request after S seconds "
+                        "(default: %(default)s)")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--scheduler", metavar="ADDRESS",
                        help="a running Dask scheduler, e.g. tcp://HOST:8786")
@@ -97,6 +135,8 @@ def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
     parser.add_argument("--verbose", action="store_true",
                         help="let Dask log at its INFO level (default: warnings only)")
     arguments = parser.parse_args(argv)
+    if not arguments.paths and arguments.from_list is None:
+        parser.error("give a PATH or URL, or --from-list")
     if arguments.local_workers is not None and arguments.local_workers < 1:
         parser.error("--local-workers must be at least 1")
     if arguments.partition_size is not None and arguments.partition_size < 1:
@@ -141,54 +181,25 @@ def connect(arguments: argparse.Namespace) -> Iterator[distributed.Client]:
         yield client
 
 
-class Output:
-    """Where the lines go: standard output, a device or pipe written as it is, or a file
-    written to a temporary file in its folder and renamed over it once whole."""
-
-    def __init__(self, path: str) -> None:
-        self.path = path
-        self.in_place = path == "-" or (os.path.exists(path) and not os.path.isfile(path))
-        folder = os.path.dirname(path) or "."
-        if not self.in_place and not os.path.isdir(folder):
-            raise Failure(f"{path}: its folder does not exist")
-        if not self.in_place and not os.access(folder, os.W_OK | os.X_OK):
-            raise Failure(f"{path}: its folder cannot be written")
-
-    def write(self, text: str) -> None:
-        try:
-            if self.path == "-":
-                sys.stdout.write(text)
-                sys.stdout.flush()
-            elif self.in_place:
-                with open(self.path, "w", encoding="utf-8") as stream:
-                    stream.write(text)
-            else:
-                self._replace(text)
-        except OSError as error:
-            raise Failure(f"{self.path}: {error.strerror}") from None
-
-    def _replace(self, text: str) -> None:
-        folder, name = os.path.split(self.path)
-        descriptor, temporary = tempfile.mkstemp(prefix=f".{name}.", suffix=".tmp",
-                                                 dir=folder or ".")
-        try:
-            with open(descriptor, "w", encoding="utf-8") as stream:
-                stream.write(text)
-            os.chmod(temporary, 0o666 & ~current_umask())
-            os.replace(temporary, self.path)
-        except BaseException:
-            os.unlink(temporary)
-            raise
+def fetch_settings(arguments: argparse.Namespace) -> FetchSettings:
+    return FetchSettings(dict(arguments.storage_option), retries=arguments.retries,
+                         timeout=arguments.fetch_timeout)
 
 
-def current_umask() -> int:
-    mask = os.umask(0)
-    os.umask(mask)
-    return mask
+def inputs(arguments: argparse.Namespace) -> list[str]:
+    if arguments.from_list is None:
+        return list(arguments.paths)
+    try:
+        return [*arguments.paths, *read_list(arguments.from_list)]
+    except OSError as error:
+        raise Failure(f"{arguments.from_list}: {error.strerror}") from None
 
 
-def analyze(arguments: argparse.Namespace, output: Output) -> int:
-    items = find_images(arguments.paths)
+def analyze(arguments: argparse.Namespace, output: Union[FileOutput, ObjectOutput]) -> int:
+    try:
+        items = find_inputs(inputs(arguments), fetch_settings(arguments))
+    except UnsupportedURL as error:
+        raise Failure(str(error)) from None
     bars: list[threading.Thread] = []
 
     def draw_progress(futures: list[distributed.Future]) -> None:
@@ -202,11 +213,13 @@ def analyze(arguments: argparse.Namespace, output: Output) -> int:
 
     with connect(arguments) as client:
         size = arguments.partition_size or partition_size_for(len(items), worker_threads(client))
-        on_terminal = sys.stdout.isatty() and output.path != "-"
+        on_terminal = sys.stdout.isatty() and output.target != "-"
         results: list[Result] = run_batch(
             client, items, partition_size=size, task_timeout=arguments.task_timeout,
             on_stalled=report_stalled, on_started=draw_progress if on_terminal else lambda f: None,
-            max_pixels=arguments.max_pixels, min_contrast=arguments.min_contrast)
+            prepare=ship if arguments.ship_bytes else lambda item: item,
+            max_pixels=arguments.max_pixels, min_contrast=arguments.min_contrast,
+            fetch=fetch_settings(arguments))
         for bar in bars:
             bar.join()
             print(file=sys.stdout)
@@ -225,10 +238,19 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     if not arguments.verbose:
         quiet_dask()
     try:
-        return analyze(arguments, Output(arguments.output))
-    except Failure as failure:
+        output = open_output(arguments.output, fetch_settings(arguments))
+    except OutputError as failure:
         print(f"zvui-dask: {failure}", file=sys.stderr)
         return EXIT_FAILED
+    try:
+        return analyze(arguments, output)
+    except (Failure, OutputError) as failure:
+        output.discard()
+        print(f"zvui-dask: {failure}", file=sys.stderr)
+        return EXIT_FAILED
+    except BaseException:
+        output.discard()
+        raise
 
 
 if __name__ == "__main__":
