@@ -126,6 +126,26 @@ private:
     std::vector<std::optional<ImageReport>> slots_ ZV_GUARDED_BY(mutex_);
 };
 
+// Threads joined when the pool goes: std::jthread's joining without its stop token, which not
+// every standard library has.
+class JoiningPool {
+public:
+    JoiningPool() = default;
+    JoiningPool(const JoiningPool&) = delete;
+    JoiningPool& operator=(const JoiningPool&) = delete;
+    ~JoiningPool() {
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    void reserve(size_t count) { threads_.reserve(count); }
+    template <typename Function> void start(Function&& function) {
+        threads_.emplace_back(std::forward<Function>(function));
+    }
+
+private:
+    std::vector<std::thread> threads_;
+};
+
 } // namespace
 
 ImageReport analyzeOne(const std::string& name, const std::function<ImageReport()>& analyze) {
@@ -173,11 +193,11 @@ size_t runInOrder(size_t count, unsigned jobs, const NameFunction& name,
     }
 
     OrderedRun run(count, kRunnerWindowPerJob * threads);
-    std::vector<std::jthread> pool; // joined before `run` goes, after the catch below
+    JoiningPool pool; // joined before `run` goes, after the catch below
     try {
         pool.reserve(threads);
         for (size_t i = 0; i < threads; ++i)
-            pool.emplace_back([&] {
+            pool.start([&] {
                 while (const std::optional<size_t> index = run.take())
                     run.put(*index, analyzeItem(*index));
             });

@@ -6,7 +6,7 @@ sudo=""
 if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev valgrind
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libc++-14-dev libc++abi-14-dev
   liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libavif-dev
   nlohmann-json3-dev libcli11-dev
   chromium fonts-dejavu-core time

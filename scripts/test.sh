@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(install build python node node-install thread-safety asan tsan valgrind fuzz)
+stages=(install build python node node-install thread-safety libcxx asan tsan valgrind fuzz)
 
 usage() {
   cat <<'EOF'
@@ -22,6 +22,10 @@ Runs the test suite's stages in this order; without --only, all of them.
   thread-safety  compiles the library, the analysis service, the tool, the Python extension, the
                  Node.js addon and the tests with clang++ and its lock analysis as errors, in
                  build-thread-safety/ (ZVUI_THREAD_SAFETY)
+  libcxx         builds the library, the tool and the engine's tests with clang++ and LLVM's
+                 libc++ in build-libcxx/ (GoogleTest from its Debian sources), runs those tests,
+                 and checks that its tool's records over samples/ and a generated folder are
+                 byte for byte build/'s
   asan           the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (ctest),
                  then the Python and Node.js tests against its extension and addon
   tsan           the same with ThreadSanitizer, in build-tsan/
@@ -138,6 +142,29 @@ stage_thread-safety() {
     -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3 \
     "${node_addon[@]}"
   cmake --build build-thread-safety -j "$jobs"
+}
+stage_libcxx() {
+  echo "== libcxx: the engine with clang++ and libc++; its records against build/'s"
+  cmake -S . -B build-libcxx -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+    -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DZVUI_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DZVUI_BUILD_BENCH=OFF
+  cmake --build build-libcxx -j "$jobs" --target zvui zvuiutil_tests
+  build-libcxx/tests/zvuiutil_tests --gtest_brief=1
+  local generated=build-libcxx/generated folder build status
+  rm -rf "$generated"
+  /usr/bin/python3 tests/scripts/generated_pngs.py "$generated"
+  for folder in samples "$generated"; do
+    for build in build build-libcxx; do
+      status=0
+      "$build/tools/zvui/zvui" analyze "$folder" -q --format jsonl >"$generated.$build.jsonl" ||
+        status=$?
+      [ "$status" = 0 ] || { echo "libcxx: $build's zvui exits $status on $folder" >&2; return 1; }
+    done
+    cmp "$generated.build.jsonl" "$generated.build-libcxx.jsonl" ||
+      { echo "libcxx: the records over $folder differ between the standard libraries" >&2; return 1; }
+    echo "libcxx: $(wc -l <"$generated.build.jsonl") records over $folder, the same in both builds"
+  done
 }
 stage_asan() {
   node_addon_options

@@ -25,12 +25,13 @@
 //    least 1.
 // 3. Quantisation: in scan order the first free pixel seeds a bucket and absorbs every later free
 //    pixel within 0.08f of the seed in hue (wrapping), saturation and value (about 20 levels of
-//    each 8-bit channel, so the smooth shades of one surface share a bucket). The seed's weight
-//    map entry holds the bucket's total weight, every other entry 0.
+//    each 8-bit channel, so the smooth shades of one surface share a bucket). The bucket takes
+//    the colour of its heaviest member, the first in scan order among equals, whose weight map
+//    entry holds the bucket's total weight, every other entry 0.
 // 4. Dominant colours: the seeds in scan order, merged when within 0.07f or, for two greys
 //    (saturation < 0.05f) or two near-blacks (luminance < 0.015f), whose hue means nothing, when
-//    they contrast by at most 1.66f; sorted heaviest first with std::sort, so colours of equal
-//    weight may come in either order.
+//    they contrast by at most 1.66f; sorted heaviest first by a stable sort, so colours of
+//    equal weight keep their scan order.
 // 5. Background: the heaviest colour. A mid-tone (contrast with middle grey, luminance 0.18f,
 //    below 1.3f) lets neither black nor white text stand out, so it is exchanged for the second
 //    or third colour when that weighs nearly as much (0.9 < first / k-th < 1.112) and contrasts

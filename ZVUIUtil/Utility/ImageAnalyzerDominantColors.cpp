@@ -63,7 +63,8 @@ std::vector<TRColor>& ImageAnalyzer::DominantColors() {
         }
     }
     if (candidates.empty()) return dominantColors;
-    std::sort(candidates.begin(), candidates.end(), CompareSortColor);
+    // Stable: colours of equal weight keep their scan order in every standard library.
+    std::stable_sort(candidates.begin(), candidates.end(), CompareSortColor);
     dominantColors.reserve(candidates.size());
     dominantColorWeights.reserve(candidates.size());
     for (const sortColorEntry& candidate : candidates) {

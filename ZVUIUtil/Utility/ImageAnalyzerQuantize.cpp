@@ -74,7 +74,10 @@ bool ImageAnalyzer::QuantizeColorMaps() {
             AddQuantizeColorEntryToSet(entry, bucket);
             assigned[j] = 1;
         }
-        std::sort(bucket.begin(), bucket.end(), CompareQuantizeSortcolor);
+        // Stable, so that the heaviest colour and the order of the sum do not depend on the
+        // standard library; a single colour needs no sort (nor the sort's buffer).
+        if (bucket.size() > 1)
+            std::stable_sort(bucket.begin(), bucket.end(), CompareQuantizeSortcolor);
         const sortQuantizeColorEntry& first = bucket.front();
         double total = first.weight;
         for (size_t k = 1; k < bucket.size(); ++k) {

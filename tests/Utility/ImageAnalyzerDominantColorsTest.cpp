@@ -69,6 +69,24 @@ TEST(ImageAnalyzerDominantColors, MergesAndSortsTheSeeds) {
     }
 }
 
+// Forty colours that never merge (each differs from every other by at least 0.2 in hue, value or
+// saturation), weighing 3 and 2 in turn: the sort must keep equal weights in scan order, which an
+// unstable sort over this many entries does not, and which differs between standard libraries.
+TEST(ImageAnalyzerDominantColors, EqualWeightsKeepTheirScanOrder) {
+    std::vector<Seed> seeds;
+    for (uint32_t k = 0; k < 40; ++k)
+        seeds.push_back({k * 7, hsv(0.2 * (k % 5), k % 2 ? 0.4 : 1.0, 0.3 + 0.2 * ((k / 10) % 4)),
+                         k % 2 ? 2.0 : 3.0});
+    auto analyzer = analyzerWithSeeds(seeds);
+    const std::vector<TRColor>& colors = analyzer->DominantColors();
+    ASSERT_EQ(colors.size(), seeds.size());
+    for (size_t k = 0; k < colors.size(); ++k) {
+        const size_t seed = k < 20 ? 2 * k : 2 * (k - 20) + 1; // the 3s, then the 2s, each in order
+        EXPECT_EQ(colors[k], rebuilt(seeds[seed].color)) << "entry " << k;
+        EXPECT_EQ(analyzer->dominantColorWeights[k], seeds[seed].weight) << "entry " << k;
+    }
+}
+
 TEST(ImageAnalyzerDominantColors, IsComputedOnce) {
     auto analyzer = analyzerWithSeeds({{0, hsv(0.3, 1, 1), 7}});
     const std::vector<TRColor>* first = &analyzer->DominantColors();

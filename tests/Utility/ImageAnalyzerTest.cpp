@@ -159,7 +159,7 @@ struct Reference {
                 if (!merged) list.push_back(entry);
                 assigned[j] = 1;
             }
-            std::sort(list.begin(), list.end(), CompareQuantizeSortcolor);
+            std::stable_sort(list.begin(), list.end(), CompareQuantizeSortcolor);
             double total = list[0].weight;
             for (size_t k = 1; k < list.size(); ++k) {
                 assigned[list[k].index] = 1;
@@ -189,7 +189,7 @@ struct Reference {
             }
             if (!merged) candidates.push_back(entry);
         }
-        std::sort(candidates.begin(), candidates.end(), CompareSortColor);
+        std::stable_sort(candidates.begin(), candidates.end(), CompareSortColor);
         for (const auto& c : candidates) {
             dominantColors.push_back(c.color);
             dominantColorWeights.push_back(c.weight);
@@ -374,17 +374,16 @@ TEST(ImageAnalyzer, MatchesTheLiteralReference) {
 }
 
 // Every allocation of an analysis, failed in turn: a fixed-size array gives false, a growable
-// one std::bad_alloc; the record stays as it was either way, and nothing leaks (the sanitizer
-// build checks that).
+// one std::bad_alloc, and the record stays as it was either way; an allocation the analysis can
+// do without (the stable sort's buffer, whose sort then runs in place) gives the full record.
+// Nothing leaks (the sanitizer build checks that).
 TEST(ImageAnalyzer, AllocationFailuresLeaveTheRecordAlone) {
     AnalysisBitmap bitmap;
     TestRandom random(5);
     drawPalette(bitmap, random);
     const long before = AllocationFaults::count();
-    {
-        AnalyzedImageColors record;
-        ASSERT_TRUE(AnalyzeImagePlease(bitmap.context(), record));
-    }
+    AnalyzedImageColors full;
+    ASSERT_TRUE(AnalyzeImagePlease(bitmap.context(), full));
     const long allocations = AllocationFaults::count() - before;
     ASSERT_GE(allocations, 5);
     int refused = 0, thrown = 0;
@@ -402,10 +401,10 @@ TEST(ImageAnalyzer, AllocationFailuresLeaveTheRecordAlone) {
             }
             EXPECT_TRUE(faults.fired()) << index;
         }
-        EXPECT_TRUE(threw || !result) << index;
         refused += !threw && !result;
         thrown += threw;
-        expectSameRecord(record, sentinel, "allocation " + std::to_string(index));
+        const bool failed = threw || !result;
+        expectSameRecord(record, failed ? sentinel : full, "allocation " + std::to_string(index));
     }
     EXPECT_EQ(refused, 3); // colorMap, weightMap, the assignment table
     EXPECT_GE(thrown, 1);
