@@ -6,7 +6,8 @@
 # a cache keyed by their source versions and build flags ($ZVUI_WEB_CACHE, default
 # ~/.cache/zvuiutil-web; ZVUI_WEB_CACHE=off builds them afresh without keeping them).
 # The library and the analysis service are then built from ZVUIUtil/ and ZVUIService/ (emcmake,
-# -DZVUI_BUILD_WEB=ON) in $ZVUI_WEB_BUILD (default build-web/).
+# -DZVUI_BUILD_WEB=ON) in $ZVUI_WEB_BUILD (default build-web/), and the package written to
+# $ZVUI_WEB_DIST (default web/dist/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZVUI_WEB_BUILD:-$root/build-web}"
@@ -159,7 +160,7 @@ add_json_headers() {
 }
 
 build_package() {
-  local dist="$root/web/dist"
+  local dist="${ZVUI_WEB_DIST:-$root/web/dist}"
   say "building the library, the service and the module in $build/project"
   # -fexceptions: std::bad_alloc reaches the service instead of aborting the module.
   EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig" emcmake cmake -S "$root" -B "$build/project" \
@@ -169,7 +170,7 @@ build_package() {
     -DZVUI_WEB_DIST="$dist" >"$build/project-configure.log" 2>&1 ||
     { cat "$build/project-configure.log" >&2; die "configuring the project failed"; }
   cmake --build "$build/project" -j "$jobs" --target zvuiutil_web
-  say "wrote $(cd "$dist" && ls zvuiutil.js zvuiutil.wasm worker.js | tr '\n' ' ')in web/dist"
+  say "wrote zvuiutil.js, zvuiutil.wasm and worker.js in $dist"
 }
 
 build_codecs
