@@ -41,7 +41,8 @@ uint8_t greyAt(uint32_t x, uint32_t y) {
 }
 
 // Rows of `samples` samples a pixel at `depth` bits (16 big-endian, the low byte varied too).
-Bytes raster(unsigned samples, int depth, const std::function<void(uint32_t, uint32_t, uint8_t*)>& px) {
+Bytes raster(unsigned samples, int depth,
+             const std::function<void(uint32_t, uint32_t, uint8_t*)>& px) {
     Bytes raw;
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x) {
@@ -110,7 +111,8 @@ zvtest::JPEGFile jpeg(int components) {
             std::copy(rgb, rgb + 3, out);
         } else { // naive CMYK ink
             const uint8_t k = uint8_t(255 - std::max({rgb[0], rgb[1], rgb[2]}));
-            for (int c = 0; c < 3; ++c) out[c] = uint8_t(255 - rgb[c] - k);
+            for (int c = 0; c < 3; ++c)
+                out[c] = uint8_t(255 - rgb[c] - k);
             out[3] = k;
         }
     });
@@ -144,7 +146,8 @@ int main(int argc, char** argv) {
     palette.height = kHeight;
     palette.type = 3;
     indexed(palette.palette, palette.raw);
-    for (unsigned i = 0; i < 256; ++i) palette.trns.push_back(i % 7 == 0 ? 90 : 255);
+    for (unsigned i = 0; i < 256; ++i)
+        palette.trns.push_back(i % 7 == 0 ? 90 : 255);
     write("png-palette.png", zvtest::writePNG(palette));
     zvtest::PNGFile rgbICC = png(2, 8, 3, rgbPixel);
     rgbICC.icc = testprofiles::linearRGB();
