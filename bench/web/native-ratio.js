@@ -1,7 +1,7 @@
 // Times the WebAssembly module in chromium against the native tool at --jobs 1 on the same
-// files: for each file, the median of RUNS analyses in the page (analyze on the page's thread,
-// bytes already fetched) and the median of RUNS runs of `zvui analyze --jobs 1 FILE` (the
-// process's start included). Needs web/dist (scripts/build-web.sh) and web's npm ci.
+// files: for each file, RUNS analyses in the page (analyze on the page's thread, bytes already
+// fetched) and RUNS runs of `zvui analyze --jobs 1 FILE` (the process's start included); it
+// prints the median and the best of each, and the ratios of the medians and of the bests. Needs web/dist (scripts/build-web.sh) and web's npm ci.
 // Usage: node bench/web/native-ratio.js [--runs N] FILE...
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
@@ -22,7 +22,7 @@ const server = await startServer(folders);
 const browser = await launchBrowser();
 try {
   const page = await openTestPage(browser, server.origin);
-  console.log('file\tmodule ms\tnative ms\tratio');
+  console.log('file\tmodule ms (median, best)\ttool ms (median, best)\tratio (medians, bests)');
   for (const [index, file] of args.entries()) {
     const url = `/extra/f${index}/${path.basename(file)}`;
     const moduleTimes = await page.evaluate(async (url, runs) => {
@@ -43,7 +43,10 @@ try {
       if (run.status !== 0) throw new Error(`${tool} failed on ${file}`);
     }
     const [moduleMs, nativeMs] = [median(moduleTimes), median(nativeTimes)];
-    console.log(`${path.basename(file)}\t${moduleMs.toFixed(1)}\t${nativeMs.toFixed(1)}\t${(moduleMs / nativeMs).toFixed(2)}`);
+    const [moduleBest, nativeBest] = [Math.min(...moduleTimes), Math.min(...nativeTimes)];
+    console.log(`${path.basename(file)}\t${moduleMs.toFixed(1)}, ${moduleBest.toFixed(1)}\t` +
+      `${nativeMs.toFixed(1)}, ${nativeBest.toFixed(1)}\t` +
+      `${(moduleMs / nativeMs).toFixed(2)}, ${(moduleBest / nativeBest).toFixed(2)}`);
   }
 } finally {
   await browser.close();
