@@ -154,3 +154,12 @@ export function createAnalyzer(options?: LoadOptions): Promise<Analyzer>;
 /** The same API run in a module Web Worker (worker.js beside zvuiutil.js): the arguments are
  * checked on the calling thread, the analyses run in the worker. */
 export function createWorkerAnalyzer(options?: LoadOptions): Promise<WorkerAnalyzer>;
+
+/** What serveWorkerCalls needs of a worker's global scope. */
+export interface WorkerScope {
+  addEventListener(type: 'message', listener: (event: MessageEvent) => void): void;
+  postMessage(message: unknown): void;
+}
+
+/** The worker's side of createWorkerAnalyzer, which worker.js runs; not for pages. */
+export function serveWorkerCalls(scope: WorkerScope): void;
