@@ -14,7 +14,7 @@ build="${ZVUI_WEB_BUILD:-$root/build-web}"
 cache="${ZVUI_WEB_CACHE:-$HOME/.cache/zvuiutil-web}"
 jobs="${ZVUI_JOBS:-$(nproc)}"
 codecs=(zlib libpng1.6 libjpeg-turbo libwebp giflib lcms2)
-# Flags of every codec: exact floating point as the library's, no threads, size and speed balanced.
+# Flags of every codec: optimised for speed, floating point exact as the library's.
 codec_cflags="-O3 -ffp-contract=off"
 # CMake runs its configure checks' programs under node: without emcmake's default flag, which
 # Node.js 20 refuses.
@@ -29,17 +29,24 @@ command -v emcc >/dev/null || die "emcc not found: apt-get install emscripten"
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
 
-# A deb-src entry for each deb entry of the machine's Debian sources, in a file of its own.
-deb_src_file=/etc/apt/sources.list.d/zvuiutil-deb-src.sources
+# A deb-src entry for each deb entry of the machine's Debian sources (deb822 or one-line), in a
+# file of its own.
 ensure_deb_src() {
   if apt-get source --print-uris "${codecs[0]}" >/dev/null 2>&1; then return; fi
-  local debian=/etc/apt/sources.list.d/debian.sources
-  [ -f "$debian" ] || die "no $debian to take the archive from: add a deb-src entry for it by hand"
-  [ "$(id -u)" = 0 ] || die "apt-get source needs a deb-src entry, and adding one ($deb_src_file)" \
+  local debian=/etc/apt/sources.list.d/debian.sources list=/etc/apt/sources.list entry
+  if [ -f "$debian" ]; then entry=/etc/apt/sources.list.d/zvuiutil-deb-src.sources
+  elif [ -f "$list" ] && grep -q '^deb ' "$list"; then entry=/etc/apt/sources.list.d/zvuiutil-deb-src.list
+  else die "no Debian sources to take the archive from: add a deb-src entry by hand"
+  fi
+  [ "$(id -u)" = 0 ] || die "apt-get source needs a deb-src entry, and adding one ($entry)" \
     "needs root: run this script as root once, or add it by hand"
-  say "adding $deb_src_file (deb-src entries of $debian)"
-  sed 's/^Types:[[:space:]]*deb$/Types: deb-src/' "$debian" >"$deb_src_file"
-  apt-get update -o Dir::Etc::sourcelist="$deb_src_file" -o Dir::Etc::sourceparts=- \
+  say "adding $entry (the deb-src entries of the machine's Debian sources)"
+  if [ -f "$debian" ]; then
+    sed 's/^Types:[[:space:]]*deb$/Types: deb-src/' "$debian" >"$entry"
+  else
+    sed -n 's/^deb /deb-src /p' "$list" >"$entry"
+  fi
+  apt-get update -o Dir::Etc::sourcelist="$entry" -o Dir::Etc::sourceparts=- \
     -o APT::Get::List-Cleanup=0
 }
 
