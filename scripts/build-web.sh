@@ -50,8 +50,8 @@ ensure_deb_src() {
     -o APT::Get::List-Cleanup=0
 }
 
-# The name of the .dsc file apt-get source fetches for a package (its version), under a spec
-# (PACKAGE or PACKAGE/SUITE).
+# The name of the .dsc file apt-get source fetches for a package (its version), asked for as
+# PACKAGE or PACKAGE/SUITE.
 source_dsc() {
   apt-get source --print-uris "$1" 2>/dev/null | grep -o "[^/']*\.dsc'" | tr -d "'" | head -n 1
 }
@@ -61,14 +61,14 @@ source_dsc() {
 # first; where the archive lacks it (a mirror without the security updates' sources), the
 # release's own.
 fetch_source() {
-  local package="$1" into="$build/sources/$1" spec codename
+  local package="$1" into="$build/sources/$1" request codename
   codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-  for spec in "$package" ${codename:+"$package/$codename"}; do
-    dsc="$(source_dsc "$spec")"
+  for request in "$package" ${codename:+"$package/$codename"}; do
+    dsc="$(source_dsc "$request")"
     [ -n "$dsc" ] || continue
     if [ ! -f "$into/$dsc.unpacked" ]; then
       rm -rf "$into" && mkdir -p "$into"
-      (cd "$into" && apt-get source -q "$spec" >"$into/fetch.log" 2>&1) || continue
+      (cd "$into" && apt-get source -q "$request" >"$into/fetch.log" 2>&1) || continue
       touch "$into/$dsc.unpacked"
     fi
     folder="$(find "$into" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
