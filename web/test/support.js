@@ -23,6 +23,8 @@ export const samples = fs.readdirSync(path.join(repository, 'samples'))
 // A fresh folder with a file of each format and kind (zvui_write_format_matrix); its files'
 // names, sorted.
 export function writeFormatMatrix() {
+  assert.ok(fs.existsSync(matrixWriter), `${matrixWriter} is missing: build the project first ` +
+    '(scripts/test.sh --only build) or set ZVUI_FORMAT_MATRIX');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zvuiutil-web-'));
   const run = spawnSync(matrixWriter, [folder], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
@@ -31,6 +33,8 @@ export function writeFormatMatrix() {
 
 // The lines `zvui analyze --format jsonl` prints for the paths, run from the checkout.
 export function zvuiLines(paths, ...options) {
+  assert.ok(fs.existsSync(tool), `${tool} is missing: build the project first ` +
+    '(scripts/test.sh --only build) or set ZVUI_TOOL');
   const run = spawnSync(tool, ['analyze', '--format', 'jsonl', ...options, ...paths],
     { encoding: 'utf8', cwd: repository, maxBuffer: 1 << 28 });
   assert.ok(run.status === 0 || run.status === 1, run.stderr);
