@@ -103,6 +103,8 @@ export async function openTestPage(browser, origin) {
 
 // A server, a browser and a test page, for the `before` and `after` of a test file.
 export async function browserSession(extra) {
+  const module = path.join(repository, 'web', 'dist', 'zvuiutil.wasm');
+  assert.ok(fs.existsSync(module), `${module} is missing: build it with scripts/build-web.sh`);
   const server = await startServer(extra);
   const browser = await launchBrowser();
   const page = await openTestPage(browser, server.origin);
