@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(install build python node node-install thread-safety libcxx asan tsan valgrind fuzz)
+stages=(install build python node web node-install thread-safety libcxx asan tsan valgrind fuzz)
 
 usage() {
   cat <<'EOF'
@@ -17,6 +17,8 @@ Runs the test suite's stages in this order; without --only, all of them.
   python         installs the Python package into a fresh build/python-venv/ with its page's
                  command and runs python/tests (pytest, the Dask tests included)
   node           npm ci in node/, then npm test (node --test)
+  web            builds the WebAssembly package (scripts/build-web.sh), npm ci in web/, then its
+                 browser tests (node --test web/test/, Debian's chromium headless)
   node-install   installs the Node.js package from another project and from the checkout, on a
                  copy (scripts/test-node-install.sh)
   thread-safety  compiles the library, the analysis service, the tool, the Python extension, the
@@ -32,7 +34,7 @@ Runs the test suite's stages in this order; without --only, all of them.
   valgrind       memcheck over the decoder tests and over zvui analyze samples/
   fuzz           each fuzz target for 30 seconds (scripts/fuzz.sh)
 
-A stage uses what earlier stages leave: python, node, node-install, asan, tsan and valgrind run
+A stage uses what earlier stages leave: python, node, web, node-install, asan, tsan and valgrind run
 build/'s zvui tool, and thread-safety, asan and tsan build the addon with the node-addon-api that
 node's npm ci puts in node/node_modules. The sanitizer runs leave out the Python tests marked
 not_for_sanitizers and the Node.js files listed in node/test/not-for-sanitizers.txt.
@@ -130,6 +132,11 @@ stage_node() {
   echo "== node: install the package with npm (from its lock file), run its tests"
   (cd node && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" npm ci --no-audit --no-fund &&
     ZVUI_TOOL="$PWD/../build/tools/zvui/zvui" npm test)
+}
+stage_web() {
+  echo "== web: build the WebAssembly package, install its test tools with npm, run its tests"
+  ZVUI_JOBS="$jobs" scripts/build-web.sh
+  (cd web && npm ci --no-audit --no-fund && ZVUI_TOOL="$PWD/../build/tools/zvui/zvui" npm test)
 }
 stage_node-install() {
   ZVUI_JOBS="$jobs" scripts/test-node-install.sh build/tools/zvui/zvui

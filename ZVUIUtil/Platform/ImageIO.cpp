@@ -176,7 +176,12 @@ ZVImageDecodeResult ZVImageDecodeData(const uint8_t* data, size_t size,
     case Signature::gif:
         return decodeGIF(data, size, options);
     case Signature::avif:
+#ifdef ZV_WITHOUT_AVIF
+        return failure(ZVImageDecodeStatus::unknownFormat,
+                       "AVIF data is not decoded by this build");
+#else
         return decodeAVIF(data, size, options);
+#endif
     case Signature::none:
         break;
     }

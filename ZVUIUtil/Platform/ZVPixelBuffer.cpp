@@ -5,11 +5,13 @@
 #include <unistd.h>
 #endif
 
+#if defined(__linux__)
 namespace {
 
 constexpr size_t kHugePageSize = size_t{2} << 20;
 
 } // namespace
+#endif
 
 void ZVReservePixelBuffer(std::vector<uint8_t>& buffer, size_t size) {
     buffer.reserve(size);

@@ -113,7 +113,8 @@ zvdrawing::TapRun zvdrawing::tapRunOf(const std::vector<Tap>& taps) {
     return run;
 }
 
-void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis, const std::vector<TapRun>& runs,
+void zvdrawing::sumColumns(const std::vector<AxisPixel>& axis,
+                           [[maybe_unused]] const std::vector<TapRun>& runs,
                            const std::vector<size_t>& columns, const uint8_t* row, double* out) {
 #if defined(ZVUI_DRAWING_AVX2)
     static const bool avx2 = hasAVX2();

@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 help="$("$script" --help)" || fail "--help exits with $?"
 listed="$(sed -n 's/^  \([a-z-]\+\)  .*/\1/p' <<<"$help" | tr '\n' ' ')"
-[ "$listed" = "install build python node node-install thread-safety libcxx asan tsan valgrind fuzz " ] ||
+[ "$listed" = "install build python node web node-install thread-safety libcxx asan tsan valgrind fuzz " ] ||
   fail "--help lists the stages '$listed'"
 
 # arguments | the message on standard error (exit status 2, nothing run)

@@ -44,12 +44,27 @@ EngineSave engineSave = nullptr;
 std::atomic<bool> creationFails{false};
 std::atomic<size_t> creationCount{0};
 
+#ifdef ZV_LINK_LCMS2
+// The engine is linked in (a build without dlopen): its entry points by name.
+void* engineSymbol(const char* name) {
+    const std::string_view symbol(name);
+    if (symbol == "cmsCreate_sRGBProfile") return reinterpret_cast<void*>(&cmsCreate_sRGBProfile);
+    if (symbol == "cmsCloseProfile") return reinterpret_cast<void*>(&cmsCloseProfile);
+    if (symbol == "cmsSaveProfileToMem") return reinterpret_cast<void*>(&cmsSaveProfileToMem);
+    return nullptr;
+}
+#else
 // Loaded on first need with immediate binding; kept for the process.
 void* ColorSyncLibrary() {
     static void* frameworkLibrary = dlopen("liblcms2.so.2", RTLD_NOW);
     ZV_FATAL_ASSERT(frameworkLibrary);
     return frameworkLibrary;
 }
+
+void* engineSymbol(const char* name) {
+    return dlsym(ColorSyncLibrary(), name);
+}
+#endif
 
 ColorSyncProfileRef adaptedCreateWithName(const char* name) {
     if (!name || std::string_view(name) != kSRGBProfileName) return nullptr;
@@ -91,8 +106,7 @@ const char* readKeptkColorSyncSRGBProfile() {
 // The constant is the name under which the library provides its built-in sRGB profile; it is
 // there when the library's sRGB entry is.
 const char* initkColorSyncSRGBProfile() {
-    const char* constant =
-        dlsym(ColorSyncLibrary(), "cmsCreate_sRGBProfile") ? kSRGBProfileName : nullptr;
+    const char* constant = engineSymbol("cmsCreate_sRGBProfile") ? kSRGBProfileName : nullptr;
     ZV_FATAL_ASSERT(constant);
     keptkColorSyncSRGBProfile = constant;
     getkColorSyncSRGBProfile = readKeptkColorSyncSRGBProfile;
@@ -100,9 +114,8 @@ const char* initkColorSyncSRGBProfile() {
 }
 
 ColorSyncProfileRef initColorSyncProfileCreateWithName(const char* name) {
-    engineCreateSRGB =
-        reinterpret_cast<EngineCreate>(dlsym(ColorSyncLibrary(), "cmsCreate_sRGBProfile"));
-    engineClose = reinterpret_cast<EngineClose>(dlsym(ColorSyncLibrary(), "cmsCloseProfile"));
+    engineCreateSRGB = reinterpret_cast<EngineCreate>(engineSymbol("cmsCreate_sRGBProfile"));
+    engineClose = reinterpret_cast<EngineClose>(engineSymbol("cmsCloseProfile"));
     softLinkColorSyncProfileCreateWithName =
         engineCreateSRGB && engineClose ? adaptedCreateWithName : nullptr;
     ZV_FATAL_ASSERT(softLinkColorSyncProfileCreateWithName);
@@ -110,7 +123,7 @@ ColorSyncProfileRef initColorSyncProfileCreateWithName(const char* name) {
 }
 
 CFDataRef initColorSyncProfileCopyData(ColorSyncProfileRef profile, CFTypeRef* error) {
-    engineSave = reinterpret_cast<EngineSave>(dlsym(ColorSyncLibrary(), "cmsSaveProfileToMem"));
+    engineSave = reinterpret_cast<EngineSave>(engineSymbol("cmsSaveProfileToMem"));
     softLinkColorSyncProfileCopyData = engineSave ? adaptedCopyData : nullptr;
     ZV_FATAL_ASSERT(softLinkColorSyncProfileCopyData);
     return softLinkColorSyncProfileCopyData(profile, error);
