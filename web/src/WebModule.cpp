@@ -9,6 +9,7 @@
 #include "ErrorCodes.h"
 
 #include <ZVUIService/Report.h>
+#include <ZVUIService/Runner.h>
 #include <ZVUIService/Source.h>
 
 #include <emscripten/bind.h>
@@ -16,9 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <malloc.h>
-#include <new>
 #include <string>
 
 namespace {
@@ -32,27 +31,12 @@ val analysisResult(const zvui::ImageReport& report, double minContrast) {
     return result;
 }
 
-// The service's report for the source; what the analysis throws becomes its error, as the tool's
-// runner makes it (memory running out gives kOutOfMemoryReason).
-zvui::ImageReport reportFor(const zvui::SourceView& source, const zvui::AnalysisOptions& options) {
-    zvui::ImageReport report;
-    try {
-        return zvui::analyzeSource(source, options);
-    } catch (const std::bad_alloc&) {
-        report.status = zvui::ReportStatus::outOfMemory;
-        report.error = zvui::kOutOfMemoryReason;
-    } catch (const std::exception& e) {
-        report.status = zvui::ReportStatus::unexpectedError;
-        report.error = e.what();
-    }
-    report.file = source.name;
-    return report;
-}
-
 val analyzeView(const zvui::SourceView& source, double maxPixels, double minContrast) {
     zvui::AnalysisOptions options;
     options.maxPixels = static_cast<uint64_t>(maxPixels);
-    return analysisResult(reportFor(source, options), minContrast);
+    return analysisResult(
+        zvui::analyzeOne(source.name, [&] { return zvui::analyzeSource(source, options); }),
+        minContrast);
 }
 
 val analyzeBytes(uintptr_t address, size_t size, const std::string& name, double maxPixels,
