@@ -192,6 +192,8 @@ std::unique_ptr<ZVImageRowSource> ZVImageOpenRows(const uint8_t* data, size_t si
         return openPNGRows(data, size, options);
     case Signature::jpeg:
         return openJPEGRows(data, size, options);
+    case Signature::webp:
+        return openWebPRows(data, size, options);
     case Signature::gif:
         return openGIFRows(data, size, options);
     default:

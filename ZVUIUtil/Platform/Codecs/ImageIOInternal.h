@@ -78,6 +78,8 @@ bool premultiply(ZVPixelFrame& pixels, size_t channels);
                                                             const ZVImageDecodeOptions& options);
 [[nodiscard]] std::unique_ptr<ZVImageRowSource> openJPEGRows(const uint8_t* data, size_t size,
                                                              const ZVImageDecodeOptions& options);
+[[nodiscard]] std::unique_ptr<ZVImageRowSource> openWebPRows(const uint8_t* data, size_t size,
+                                                             const ZVImageDecodeOptions& options);
 [[nodiscard]] std::unique_ptr<ZVImageRowSource> openGIFRows(const uint8_t* data, size_t size,
                                                             const ZVImageDecodeOptions& options);
 
