@@ -88,15 +88,18 @@ public:
              const WebPHeader& header, CGColorSpaceRef space)
         : ZVImageRowSource(header.width, header.height, header.orientation, space,
                            !header.features.has_alpha, "webp"),
-          data_(data), size_(size), options_(options), pixels_(header.width * header.height * 4) {
+          data_(data), size_(size),
+          chunkBytes_(std::max(kLeastChunkBytes, size / header.height * kRowsPerChunk)),
+          options_(options), pixels_(header.width * header.height * 4) {
         configure(config_, header, pixels_);
         decoder_.reset(WebPIDecode(nullptr, 0, &config_));
         if (!decoder_) throw std::bad_alloc();
     }
 
 private:
-    // About 100 rows of a 6000-pixel-wide photograph a call.
-    static constexpr size_t kChunkBytes = 64 << 10;
+    // The decoder is fed about kRowsPerChunk rows' worth of the data at a time (their share of
+    // the file), so that the rows decoded and not yet read stay few however well it compresses.
+    static constexpr size_t kRowsPerChunk = 64, kLeastChunkBytes = 1024;
     // Read rows go back in spans of this much, well above the page (ZVReleasePages' least).
     static constexpr size_t kReleaseBytes = 8 << 20;
 
@@ -104,7 +107,7 @@ private:
         const size_t y = rowsRead(), rowBytes = width() * 4;
         while (decodedRows_ <= y) {
             if (status_ != VP8_STATUS_SUSPENDED || given_ == size_) return false;
-            given_ = std::min(size_, given_ + kChunkBytes);
+            given_ = std::min(size_, given_ + chunkBytes_);
             status_ = WebPIUpdate(decoder_.get(), data_, given_);
             int lastY = 0;
             if (WebPIDecGetRGB(decoder_.get(), &lastY, nullptr, nullptr, nullptr))
@@ -120,7 +123,7 @@ private:
     }
     ZVImageDecodeResult decodeEnd(bool rowsDecoded) override {
         while (rowsDecoded && status_ == VP8_STATUS_SUSPENDED && given_ < size_) {
-            given_ = std::min(size_, given_ + kChunkBytes);
+            given_ = std::min(size_, given_ + chunkBytes_);
             status_ = WebPIUpdate(decoder_.get(), data_, given_);
         }
         if (rowsDecoded && status_ == VP8_STATUS_OK) {
@@ -141,6 +144,7 @@ private:
 
     const uint8_t* data_;
     size_t size_;
+    size_t chunkBytes_;
     ZVImageDecodeOptions options_;
     ZVPixelFrame pixels_;
     WebPDecoderConfig config_; // the decoder keeps pointers into it
