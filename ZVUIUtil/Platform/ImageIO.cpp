@@ -88,17 +88,20 @@ CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels) {
     return channels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
 }
 
-bool premultiply(ZVPixelFrame& pixels, size_t channels) {
-    const size_t pixelSize = channels + 1;
+bool premultiplyRow(uint8_t* pixels, size_t count, size_t channels) {
     bool opaque = true;
-    for (size_t i = 0; i + pixelSize <= pixels.size(); i += pixelSize) {
-        const uint8_t a = pixels[i + channels];
+    for (uint8_t* p = pixels; p < pixels + count * (channels + 1); p += channels + 1) {
+        const uint8_t a = p[channels];
         if (a == 255) continue;
         opaque = false;
         for (size_t k = 0; k < channels; ++k)
-            pixels[i + k] = ZVPremultiply(pixels[i + k], a);
+            p[k] = ZVPremultiply(p[k], a);
     }
     return opaque;
+}
+
+bool premultiply(ZVPixelFrame& pixels, size_t channels) {
+    return premultiplyRow(pixels.data(), pixels.size() / (channels + 1), channels);
 }
 
 } // namespace zvimageio
