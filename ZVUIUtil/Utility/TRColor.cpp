@@ -3,7 +3,9 @@
 #include <ZVUIUtil/Utility/TRColor.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -110,6 +112,38 @@ double linearise(double component) {
                     zvcolor::kGammaExponent);
 }
 
+// linearise of the components of 8-bit pixels, k / 255.0 for k = 0..255, computed once by
+// linearise itself.
+struct ByteLinearisation {
+    double component[256];
+    double linear[256];
+};
+
+const ByteLinearisation& byteLinearisation() {
+    static const ByteLinearisation table = [] {
+        ByteLinearisation t;
+        for (int k = 0; k < 256; ++k) {
+            t.component[k] = k / 255.0;
+            t.linear[k] = linearise(t.component[k]);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// linearise, from the table for a component whose bits are those of k / 255.0 (so the same
+// argument, and the same value), else computed.
+double lineariseComponent(double component) {
+    const ByteLinearisation& table = byteLinearisation();
+    const double scaled = component * 255.0;
+    if (scaled >= 0 && scaled <= 255) {
+        const auto k = static_cast<size_t>(scaled + 0.5);
+        if (std::bit_cast<uint64_t>(table.component[k]) == std::bit_cast<uint64_t>(component))
+            return table.linear[k];
+    }
+    return linearise(component);
+}
+
 double contrast(double la, double lb) {
     if (la > lb) return (la + zvcolor::kContrastOffset) / (lb + zvcolor::kContrastOffset);
     return (lb + zvcolor::kContrastOffset) / (la + zvcolor::kContrastOffset);
@@ -172,9 +206,9 @@ TRHSVColor TRColor::GetHSVColorForRGBValues(uint8_t red, uint8_t green, uint8_t 
 }
 
 double TRColor::GetLuminance() const {
-    const double r = linearise(red);
-    const double g = linearise(green);
-    const double b = linearise(blue);
+    const double r = lineariseComponent(red);
+    const double g = lineariseComponent(green);
+    const double b = lineariseComponent(blue);
     double luminance =
         r * zvcolor::kRedWeight + g * zvcolor::kGreenWeight + b * zvcolor::kBlueWeight;
     if (luminance < 0) luminance = 0;
