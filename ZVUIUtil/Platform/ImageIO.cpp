@@ -88,16 +88,26 @@ CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels) {
     return channels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
 }
 
-bool premultiplyRow(uint8_t* pixels, size_t count, size_t channels) {
-    bool opaque = true;
+namespace {
+
+// premultiplyRow for a count of channels known when compiled. Opaque pixels go through the
+// multiplication too (x at alpha 255 stays x), so that the loop has no branch.
+template <size_t channels> bool premultiplyPixels(uint8_t* pixels, size_t count) {
+    uint8_t alphas = 255; // every alpha ANDed
     for (uint8_t* p = pixels; p < pixels + count * (channels + 1); p += channels + 1) {
         const uint8_t a = p[channels];
-        if (a == 255) continue;
-        opaque = false;
+        alphas &= a;
         for (size_t k = 0; k < channels; ++k)
             p[k] = ZVPremultiply(p[k], a);
     }
-    return opaque;
+    return alphas == 255;
+}
+
+} // namespace
+
+bool premultiplyRow(uint8_t* pixels, size_t count, size_t channels) {
+    return channels == 1 ? premultiplyPixels<1>(pixels, count)
+                         : premultiplyPixels<3>(pixels, count);
 }
 
 bool premultiply(ZVPixelFrame& pixels, size_t channels) {

@@ -59,8 +59,8 @@ int exifOrientation(const uint8_t* tiff, size_t size);
 [[nodiscard]] CGColorSpaceRef createCICPSpace(const AVIFLibrary& avif, uint16_t primaries,
                                               uint16_t transfer);
 
-// Premultiplies `count` straight pixels of `channels` + 1 bytes (alpha last) in place; returns
-// whether all are opaque.
+// Premultiplies `count` straight pixels of `channels` (1 or 3) + 1 bytes, alpha last, in place;
+// returns whether all are opaque.
 bool premultiplyRow(uint8_t* pixels, size_t count, size_t channels);
 // premultiplyRow over every pixel of a frame.
 bool premultiply(ZVPixelFrame& pixels, size_t channels);
