@@ -144,11 +144,6 @@ double lineariseComponent(double component) {
     return linearise(component);
 }
 
-double contrast(double la, double lb) {
-    if (la > lb) return (la + zvcolor::kContrastOffset) / (lb + zvcolor::kContrastOffset);
-    return (lb + zvcolor::kContrastOffset) / (la + zvcolor::kContrastOffset);
-}
-
 } // namespace
 
 TRColor::TRColor(const RGBColor& rgb)
@@ -217,11 +212,11 @@ double TRColor::GetLuminance() const {
 }
 
 double TRColor::GetContrastWithColor(const TRColor& other) const {
-    return contrast(GetLuminance(), other.GetLuminance());
+    return zvcolor::contrastOfLuminances(GetLuminance(), other.GetLuminance());
 }
 
 double TRColor::GetContrastWithLuminance(double luminance) const {
-    return contrast(GetLuminance(), luminance);
+    return zvcolor::contrastOfLuminances(GetLuminance(), luminance);
 }
 
 double TRColor::GetHueDistanceFromColor(const TRHSVColor& a, const TRHSVColor& b) {
