@@ -106,7 +106,8 @@ int32_t truncateSigned(double x) {
     return static_cast<int32_t>(x);
 }
 
-double linearise(double component) {
+// Out of line, so that the table's path (lineariseComponent) saves no registers for it.
+[[gnu::noinline]] double linearise(double component) {
     if (component <= zvcolor::kLinearThreshold) return component / zvcolor::kLinearDivisor;
     return std::pow((component + zvcolor::kGammaOffset) / zvcolor::kGammaDivisor,
                     zvcolor::kGammaExponent);
@@ -133,8 +134,7 @@ const ByteLinearisation& byteLinearisation() {
 
 // linearise, from the table for a component whose bits are those of k / 255.0 (so the same
 // argument, and the same value), else computed.
-double lineariseComponent(double component) {
-    const ByteLinearisation& table = byteLinearisation();
+inline double lineariseComponent(const ByteLinearisation& table, double component) {
     const double scaled = component * 255.0;
     if (scaled >= 0 && scaled <= 255) {
         const auto k = static_cast<size_t>(scaled + 0.5);
@@ -201,9 +201,10 @@ TRHSVColor TRColor::GetHSVColorForRGBValues(uint8_t red, uint8_t green, uint8_t 
 }
 
 double TRColor::GetLuminance() const {
-    const double r = lineariseComponent(red);
-    const double g = lineariseComponent(green);
-    const double b = lineariseComponent(blue);
+    const ByteLinearisation& table = byteLinearisation();
+    const double r = lineariseComponent(table, red);
+    const double g = lineariseComponent(table, green);
+    const double b = lineariseComponent(table, blue);
     double luminance =
         r * zvcolor::kRedWeight + g * zvcolor::kGreenWeight + b * zvcolor::kBlueWeight;
     if (luminance < 0) luminance = 0;
