@@ -206,23 +206,6 @@ void addGIFs(std::vector<StreamedImage>& out, std::mt19937& random) {
     }
 }
 
-// A WebP image in a container with its ICC profile and EXIF data, where given.
-Bytes webpWithChunks(const Bytes& image, const Bytes& icc, const Bytes& exif) {
-    if (icc.empty() && exif.empty()) return image;
-    WebPMux* mux = WebPMuxNew();
-    const WebPData imageData{image.data(), image.size()};
-    WebPMuxSetImage(mux, &imageData, 1);
-    const WebPData iccData{icc.data(), icc.size()}, exifData{exif.data(), exif.size()};
-    if (!icc.empty()) WebPMuxSetChunk(mux, "ICCP", &iccData, 1);
-    if (!exif.empty()) WebPMuxSetChunk(mux, "EXIF", &exifData, 1);
-    WebPData assembled;
-    WebPMuxAssemble(mux, &assembled);
-    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
-    WebPDataClear(&assembled);
-    WebPMuxDelete(mux);
-    return out;
-}
-
 void addWebPs(std::vector<StreamedImage>& out, const Profiles& profiles, std::mt19937& random) {
     for (const bool lossless : {false, true}) {
         for (const bool alpha : {false, true}) {
@@ -252,6 +235,22 @@ void addWebPs(std::vector<StreamedImage>& out, const Profiles& profiles, std::mt
 }
 
 } // namespace
+
+Bytes webpWithChunks(const Bytes& image, const Bytes& icc, const Bytes& exif) {
+    if (icc.empty() && exif.empty()) return image;
+    WebPMux* mux = WebPMuxNew();
+    const WebPData imageData{image.data(), image.size()};
+    WebPMuxSetImage(mux, &imageData, 1);
+    const WebPData iccData{icc.data(), icc.size()}, exifData{exif.data(), exif.size()};
+    if (!icc.empty()) WebPMuxSetChunk(mux, "ICCP", &iccData, 1);
+    if (!exif.empty()) WebPMuxSetChunk(mux, "EXIF", &exifData, 1);
+    WebPData assembled;
+    WebPMuxAssemble(mux, &assembled);
+    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return out;
+}
 
 const std::vector<StreamedImage>& streamedImages() {
     static const std::vector<StreamedImage> images = [] {
