@@ -105,14 +105,8 @@ private:
 
     bool decodeRow(uint8_t* row) override {
         const size_t y = rowsRead(), rowBytes = width() * 4;
-        while (decodedRows_ <= y) {
-            if (status_ != VP8_STATUS_SUSPENDED || given_ == size_) return false;
-            given_ = std::min(size_, given_ + chunkBytes_);
-            status_ = WebPIUpdate(decoder_.get(), data_, given_);
-            int lastY = 0;
-            if (WebPIDecGetRGB(decoder_.get(), &lastY, nullptr, nullptr, nullptr))
-                decodedRows_ = static_cast<size_t>(lastY);
-        }
+        while (decodedRows_ <= y)
+            if (!feed()) return false;
         std::memcpy(row, pixels_.data() + y * rowBytes, rowBytes);
         if ((y + 1 - releasedRows_) * rowBytes >= kReleaseBytes) {
             ZVReleasePages(pixels_.data() + releasedRows_ * rowBytes,
@@ -121,11 +115,20 @@ private:
         }
         return true;
     }
+    // Gives the decoder the next chunk of the data; false when it has ended (done, failed, or
+    // suspended at the end of the data).
+    bool feed() {
+        if (status_ != VP8_STATUS_SUSPENDED || given_ == size_) return false;
+        given_ = std::min(size_, given_ + chunkBytes_);
+        status_ = WebPIUpdate(decoder_.get(), data_, given_);
+        int lastY = 0;
+        if (WebPIDecGetRGB(decoder_.get(), &lastY, nullptr, nullptr, nullptr))
+            decodedRows_ = static_cast<size_t>(lastY);
+        return true;
+    }
     ZVImageDecodeResult decodeEnd(bool rowsDecoded) override {
-        while (rowsDecoded && status_ == VP8_STATUS_SUSPENDED && given_ < size_) {
-            given_ = std::min(size_, given_ + chunkBytes_);
-            status_ = WebPIUpdate(decoder_.get(), data_, given_);
-        }
+        while (rowsDecoded && feed()) // the data after the last row
+            continue;
         if (rowsDecoded && status_ == VP8_STATUS_OK) {
             ZVImageDecodeResult result;
             result.format = "webp";
