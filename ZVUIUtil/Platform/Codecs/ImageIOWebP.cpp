@@ -82,6 +82,8 @@ void configure(WebPDecoderConfig& config, const WebPHeader& header, ZVPixelFrame
 // The rows of a still image from libwebp's incremental decoder, fed the data a chunk at a time.
 // It writes into a buffer of the whole image, so the rows already read give their pages back to
 // the system as they pass: only the rows decoded and not yet read, a few megabytes, stay resident.
+// The incremental decoder refuses some damaged data that a whole decode takes (libwebp's own
+// tools disagree so too); the rows then go on from a whole decode, as the frame decoder makes it.
 class WebPRows final : public ZVImageRowSource {
 public:
     WebPRows(const uint8_t* data, size_t size, const ZVImageDecodeOptions& options,
@@ -105,8 +107,13 @@ private:
 
     bool decodeRow(uint8_t* row) override {
         const size_t y = rowsRead(), rowBytes = width() * 4;
-        while (decodedRows_ <= y)
-            if (!feed()) return false;
+        while (!whole_.image && decodedRows_ <= y)
+            if (!feed() && !decodeWhole()) return false;
+        if (whole_.image) {
+            CGImageRef image = whole_.image.get();
+            std::memcpy(row, ZVImageGetPixels(image) + y * CGImageGetBytesPerRow(image), rowBytes);
+            return true;
+        }
         std::memcpy(row, pixels_.data() + y * rowBytes, rowBytes);
         if ((y + 1 - releasedRows_) * rowBytes >= kReleaseBytes) {
             ZVReleasePages(pixels_.data() + releasedRows_ * rowBytes,
@@ -126,23 +133,26 @@ private:
             decodedRows_ = static_cast<size_t>(lastY);
         return true;
     }
-    ZVImageDecodeResult decodeEnd(bool rowsDecoded) override {
-        while (rowsDecoded && feed()) // the data after the last row
-            continue;
-        if (rowsDecoded && status_ == VP8_STATUS_OK) {
-            ZVImageDecodeResult result;
-            result.format = "webp";
-            return result;
-        }
-        // The incremental decoder tells damage apart less finely than a whole decode (data cut
-        // short only suspends it), so the frame decoder names it, as it does without rows.
+    // The frame decoder's result for the data in `whole_`, in place of the incremental decoder;
+    // whether it has the image. The rows decoded before are the same: the same decoding of the
+    // same bytes.
+    bool decodeWhole() {
         decoder_.reset();
         pixels_ = ZVPixelFrame();
-        ZVImageDecodeResult frame = decodeWebP(data_, size_, options_);
-        if (!frame) return frame;
-        if (!rowsDecoded) return fromStatus(status_, "bitstream does not decode");
-        frame.image.reset(); // every row was decoded: the data is good
-        return frame;
+        whole_ = decodeWebP(data_, size_, options_);
+        wholeDecoded_ = true;
+        return static_cast<bool>(whole_.image);
+    }
+    ZVImageDecodeResult decodeEnd(bool rowsDecoded) override {
+        while (rowsDecoded && !wholeDecoded_ && feed()) // the data after the last row
+            continue;
+        // Data cut short only suspends the incremental decoder: the frame decoder names the
+        // failure, as it does without rows.
+        if (!wholeDecoded_ && !(rowsDecoded && status_ == VP8_STATUS_OK)) decodeWhole();
+        ZVImageDecodeResult result = std::move(whole_);
+        result.image.reset();
+        if (!wholeDecoded_) result.format = "webp";
+        return result;
     }
 
     const uint8_t* data_;
@@ -156,6 +166,8 @@ private:
     size_t given_ = 0;        // bytes of the data the decoder has seen
     size_t decodedRows_ = 0;  // rows the decoder has written
     size_t releasedRows_ = 0; // rows whose pages went back
+    bool wholeDecoded_ = false;
+    ZVImageDecodeResult whole_; // the frame decoder's, once wholeDecoded_
 };
 
 } // namespace
