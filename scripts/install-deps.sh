@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libc++-14-dev libc++abi-14-dev
   liblcms2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libavif-dev
   nlohmann-json3-dev libcli11-dev
-  chromium fonts-dejavu-core time
+  chromium fonts-dejavu-core time webp
   emscripten dpkg-dev
   python3-dev python3-venv python3-pip python3-setuptools pybind11-dev python3-pybind11
   python3-numpy python3-pytest python3-mypy python3-dask python3-distributed

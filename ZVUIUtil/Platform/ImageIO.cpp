@@ -88,17 +88,30 @@ CGColorSpaceRef createSpace(const std::vector<uint8_t>& icc, size_t channels) {
     return channels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
 }
 
-bool premultiply(ZVPixelFrame& pixels, size_t channels) {
-    const size_t pixelSize = channels + 1;
-    bool opaque = true;
-    for (size_t i = 0; i + pixelSize <= pixels.size(); i += pixelSize) {
-        const uint8_t a = pixels[i + channels];
-        if (a == 255) continue;
-        opaque = false;
+namespace {
+
+// premultiplyRow for a count of channels known when compiled. Opaque pixels go through the
+// multiplication too (x at alpha 255 stays x), so that the loop has no branch.
+template <size_t channels> bool premultiplyPixels(uint8_t* pixels, size_t count) {
+    uint8_t alphas = 255; // every alpha ANDed
+    for (uint8_t* p = pixels; p < pixels + count * (channels + 1); p += channels + 1) {
+        const uint8_t a = p[channels];
+        alphas &= a;
         for (size_t k = 0; k < channels; ++k)
-            pixels[i + k] = ZVPremultiply(pixels[i + k], a);
+            p[k] = ZVPremultiply(p[k], a);
     }
-    return opaque;
+    return alphas == 255;
+}
+
+} // namespace
+
+bool premultiplyRow(uint8_t* pixels, size_t count, size_t channels) {
+    return channels == 1 ? premultiplyPixels<1>(pixels, count)
+                         : premultiplyPixels<3>(pixels, count);
+}
+
+bool premultiply(ZVPixelFrame& pixels, size_t channels) {
+    return premultiplyRow(pixels.data(), pixels.size() / (channels + 1), channels);
 }
 
 } // namespace zvimageio
@@ -197,6 +210,8 @@ std::unique_ptr<ZVImageRowSource> ZVImageOpenRows(const uint8_t* data, size_t si
         return openPNGRows(data, size, options);
     case Signature::jpeg:
         return openJPEGRows(data, size, options);
+    case Signature::webp:
+        return openWebPRows(data, size, options);
     case Signature::gif:
         return openGIFRows(data, size, options);
     default:

@@ -13,8 +13,9 @@
 // The rows of an encoded image decoded one at a time, top first, so that no frame of the whole
 // image is held: each row is what the frame decoder (ZVImageDecodeData) stores in that row of its
 // image, in its space. Rows stream from PNG files without interlacing, JPEG files (progressive
-// ones from the coefficients libjpeg keeps), and the first frame of GIF files without interlacing,
-// with the EXIF orientation 1 or 2 (mirrored rows are still read top first). Not safe to use from
+// ones from the coefficients libjpeg keeps), WebP files of one image (lossy or lossless, through
+// libwebp's incremental decoder) and the first frame of GIF files without interlacing, with the
+// EXIF orientation 1 or 2 (mirrored rows are still read top first). Not safe to use from
 // two threads at once; it reads the encoded bytes it was opened on, which must outlive it.
 class ZVUIUTIL_EXPORT ZVImageRowSource {
 public:
@@ -30,7 +31,7 @@ public:
     CGColorSpaceRef colorSpace() const { return space_; }
     // Whether every pixel is known from the header to have alpha 255.
     bool opaque() const { return opaque_; }
-    // "png", "jpeg" or "gif".
+    // "png", "jpeg", "webp" or "gif".
     const std::string& format() const { return format_; }
     // Bytes of a pixel: the space's components and alpha.
     size_t pixelSize() const;
@@ -67,8 +68,8 @@ private:
 };
 
 // The row source of the bytes of a file in memory (kept by the caller while the source lives)
-// under the decoder's pixel limit; null when the image does not stream (AVIF, WebP, interlaced
-// PNG or GIF, another orientation) or when its header already fails or is over the limit, which
-// ZVImageDecodeData then reports as it does for any data.
+// under the decoder's pixel limit; null when the image does not stream (AVIF, animated WebP,
+// interlaced PNG or GIF, another orientation) or when its header already fails or is over the
+// limit, which ZVImageDecodeData then reports as it does for any data.
 [[nodiscard]] ZVUIUTIL_EXPORT std::unique_ptr<ZVImageRowSource>
 ZVImageOpenRows(const uint8_t* data, size_t size, const ZVImageDecodeOptions& options = {});

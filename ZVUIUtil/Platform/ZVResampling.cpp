@@ -32,6 +32,8 @@ std::vector<zvdrawing::AxisPixel> zvdrawing::buildAxis(double origin, double len
     if (!(last > first)) return axis;
     const double scale = static_cast<double>(sourceLength) / length; // source pixels per pixel
     const auto maxIndex = static_cast<double>(sourceLength - 1);
+    // Room made once for the pixels and for each pixel's taps, rather than grown tap by tap.
+    axis.reserve(static_cast<size_t>(last - first));
     for (auto p = static_cast<size_t>(first); p < static_cast<size_t>(last); ++p) {
         const double lo = std::max(static_cast<double>(p), origin);
         const double hi = std::min(static_cast<double>(p) + 1.0, end);
@@ -43,6 +45,7 @@ std::vector<zvdrawing::AxisPixel> zvdrawing::buildAxis(double origin, double len
             const double b =
                 std::clamp((hi - origin) * scale, 0.0, static_cast<double>(sourceLength));
             double total = 0;
+            pixel.taps.reserve(static_cast<size_t>(std::ceil(b) - std::floor(a)));
             for (double k = std::floor(a); k < b; k += 1.0) {
                 const double w = std::min(b, k + 1.0) - std::max(a, k);
                 if (w > 0) {
@@ -60,6 +63,7 @@ std::vector<zvdrawing::AxisPixel> zvdrawing::buildAxis(double origin, double len
             const auto at = [&](double k) {
                 return static_cast<size_t>(std::clamp(k, 0.0, maxIndex));
             };
+            pixel.taps.reserve(2);
             pixel.taps.push_back({at(k0), 1.0 - t});
             if (t > 0) pixel.taps.push_back({at(k0 + 1.0), t});
         }

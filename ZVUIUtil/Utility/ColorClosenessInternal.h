@@ -32,21 +32,46 @@ inline bool isGreyOrNearBlackPair(const HSVColor& a, const HSVColor& b) {
     return greys || nearBlacks;
 }
 
+// The contrast ratio of two relative luminances: the lighter offset over the darker offset.
+inline double contrastOfLuminances(double la, double lb) {
+    if (la > lb) return (la + kContrastOffset) / (lb + kContrastOffset);
+    return (lb + kContrastOffset) / (la + kContrastOffset);
+}
+
+// The relative luminance of the colour rebuilt from a record's hue, saturation and value.
+inline double rebuiltLuminance(const HSVColor& record) {
+    return TRColor::CreateFromHSVDoubles(record.hue, record.saturation, record.value)
+        .GetLuminance();
+}
+
+// isClose with the records' rebuilt luminances given, for a record compared many times: the
+// luminances are made once instead of at each comparison, the same values.
+inline bool isClose(const HSVColor& a, double rebuiltA, const HSVColor& b, double rebuiltB,
+                    double tolerance, bool useShortcut) {
+    if (useShortcut && isGreyOrNearBlackPair(a, b) &&
+        contrastOfLuminances(rebuiltA, rebuiltB) <= kSameColorContrastLimit)
+        return true;
+    return isWithinTolerance(a, b, tolerance);
+}
+
 // Within `tolerance`, or, with `useShortcut`, a grey or near-black pair whose colours rebuilt
 // from hue, saturation and value contrast (first against second) by at most
 // kSameColorContrastLimit.
 inline bool isClose(const HSVColor& a, const HSVColor& b, double tolerance, bool useShortcut) {
-    if (useShortcut && isGreyOrNearBlackPair(a, b)) {
-        const TRColor colorA = TRColor::CreateFromHSVDoubles(a.hue, a.saturation, a.value);
-        const TRColor colorB = TRColor::CreateFromHSVDoubles(b.hue, b.saturation, b.value);
-        if (colorA.GetContrastWithColor(colorB) <= kSameColorContrastLimit) return true;
-    }
+    if (useShortcut && isGreyOrNearBlackPair(a, b) &&
+        contrastOfLuminances(rebuiltLuminance(a), rebuiltLuminance(b)) <= kSameColorContrastLimit)
+        return true;
     return isWithinTolerance(a, b, tolerance);
 }
 
 // isClose with the close-enough tolerance and the shortcut.
 inline bool isCloseEnough(const HSVColor& a, const HSVColor& b) {
     return isClose(a, b, kCloseEnoughTolerance, true);
+}
+
+// isCloseEnough with the records' rebuilt luminances given.
+inline bool isCloseEnough(const HSVColor& a, double rebuiltA, const HSVColor& b, double rebuiltB) {
+    return isClose(a, rebuiltA, b, rebuiltB, kCloseEnoughTolerance, true);
 }
 
 } // namespace zvcolor

@@ -33,15 +33,18 @@ std::vector<TRColor>& ImageAnalyzer::DominantColors() {
     if (!dominantColors.empty()) return dominantColors;
     // Called before the maps exist (outside the pipeline) there is nothing to rank.
     if (!colorMap || !weightMap) return dominantColors;
-    // AddDominantColorEntryToSet over the seeds, with each colour's fresh record made once
-    // (`records` runs beside `candidates`) instead of twice per comparison.
+    // AddDominantColorEntryToSet over the seeds, with each colour's fresh record and the
+    // luminance of its rebuilt colour made once (`records` and `rebuilt` run beside
+    // `candidates`) instead of at each comparison.
     uint32_t seedCount = 0;
     for (uint32_t i = 0; i < kGridCount; ++i)
         seedCount += weightMap[i] >= 1;
     std::vector<sortColorEntry> candidates;
     std::vector<HSVColor> records;
+    std::vector<double> rebuilt;
     candidates.reserve(seedCount);
     records.reserve(seedCount);
+    rebuilt.reserve(seedCount);
     for (uint32_t i = 0; i < kGridCount; ++i) {
         if (weightMap[i] < 1) continue;
         const HSVColor& seed = colorMap[i];
@@ -49,9 +52,10 @@ std::vector<TRColor>& ImageAnalyzer::DominantColors() {
             weightMap[i], TRColor::CreateFromHSVDoubles(seed.hue, seed.saturation, seed.value),
             seed.luminance};
         const HSVColor added = freshRecord(entry.color);
+        const double addedRebuilt = zvcolor::rebuiltLuminance(added);
         bool merged = false;
         for (size_t k = 0; k < candidates.size(); ++k) {
-            if (zvcolor::isCloseEnough(added, records[k])) {
+            if (zvcolor::isCloseEnough(added, addedRebuilt, records[k], rebuilt[k])) {
                 candidates[k].weight += entry.weight;
                 merged = true;
                 break;
@@ -60,6 +64,7 @@ std::vector<TRColor>& ImageAnalyzer::DominantColors() {
         if (!merged) {
             candidates.push_back(entry);
             records.push_back(added);
+            rebuilt.push_back(addedRebuilt);
         }
     }
     if (candidates.empty()) return dominantColors;

@@ -1,8 +1,10 @@
 #include <ZVUIUtil/Utility/ColorClosenessInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
+#include <ZVUIUtil/Utility/ImageAnalyzerQuantizeInternal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -12,7 +14,56 @@ bool quantizeClose(const HSVColor& a, const HSVColor& b) {
     return zvcolor::isWithinTolerance(a, b, zvcolor::kQuantizeTolerance);
 }
 
+// markClose's loop, compiled into each form: subtractions, absolute values and comparisons only,
+// which round alike in every instruction set, so every form gives the same answers.
+[[gnu::always_inline]] inline void markCloseBody(const zvquantize::GridArrays& grid, uint32_t seed,
+                                                 uint32_t count, const uint8_t* assigned,
+                                                 uint8_t* close) {
+    // The arrays do not overlap `close`: said, so that the loop vectorises.
+    const double* __restrict saturations = grid.saturations;
+    const double* __restrict values = grid.values;
+    const double* __restrict hues = grid.hues;
+    const double* __restrict wrappedHues = grid.wrappedHues;
+    const uint8_t* __restrict unassigned = assigned;
+    uint8_t* __restrict out = close;
+    const double s = saturations[seed], v = values[seed], h = hues[seed], wh = wrappedHues[seed];
+    for (uint32_t j = seed + 1; j < count; ++j) {
+        const bool near = (std::fabs(s - saturations[j]) <= zvcolor::kQuantizeTolerance) &
+                          (std::fabs(v - values[j]) <= zvcolor::kQuantizeTolerance) &
+                          ((std::fabs(h - hues[j]) <= zvcolor::kQuantizeTolerance) |
+                           (std::fabs(wh - wrappedHues[j]) <= zvcolor::kQuantizeTolerance));
+        out[j] = static_cast<uint8_t>(near & (unassigned[j] == 0));
+    }
+}
+
 } // namespace
+
+void zvquantize::markCloseBaseline(const GridArrays& grid, uint32_t seed, uint32_t count,
+                                   const uint8_t* assigned, uint8_t* close) {
+    markCloseBody(grid, seed, count, assigned, close);
+}
+
+#if defined(ZVUI_QUANTIZE_AVX2)
+bool zvquantize::hasAVX2() {
+    return __builtin_cpu_supports("avx2");
+}
+
+__attribute__((target("avx2"))) void zvquantize::markCloseAVX2(const GridArrays& grid,
+                                                               uint32_t seed, uint32_t count,
+                                                               const uint8_t* assigned,
+                                                               uint8_t* close) {
+    markCloseBody(grid, seed, count, assigned, close);
+}
+#endif
+
+void zvquantize::markClose(const GridArrays& grid, uint32_t seed, uint32_t count,
+                           const uint8_t* assigned, uint8_t* close) {
+#if defined(ZVUI_QUANTIZE_AVX2)
+    static const bool avx2 = hasAVX2();
+    if (avx2) return markCloseAVX2(grid, seed, count, assigned, close);
+#endif
+    markCloseBaseline(grid, seed, count, assigned, close);
+}
 
 bool CompareQuantizeSortcolor(sortQuantizeColorEntry a, sortQuantizeColorEntry b) {
     return a.weight > b.weight;
@@ -39,9 +90,7 @@ bool ImageAnalyzer::QuantizeColorMaps() {
     for (uint32_t i = 0; i < kGridCount; ++i)
         weights[i] = WeightForPointOnEdge(i % kGridSide, i / kGridSide);
 
-    // The pair tests in structure-of-arrays form, branch-free so that they vectorise: the same
-    // comparisons as isWithinTolerance on the same values (a wrapped hue is hue + 1 below the
-    // tolerance, as the test makes it), so the same answers.
+    // The pair tests in structure-of-arrays form (markClose).
     double saturations[kGridCount], values[kGridCount], hues[kGridCount], wrappedHues[kGridCount];
     for (uint32_t i = 0; i < kGridCount; ++i) {
         saturations[i] = colorMap[i].saturation;
@@ -49,7 +98,9 @@ bool ImageAnalyzer::QuantizeColorMaps() {
         hues[i] = colorMap[i].hue;
         wrappedHues[i] = hues[i] < zvcolor::kQuantizeTolerance ? hues[i] + 1 : hues[i];
     }
-    uint8_t close[kGridCount];
+    const zvquantize::GridArrays grid{saturations, values, hues, wrappedHues};
+    // Padded to whole words, so that the words of pixels without a close one are skipped whole.
+    uint8_t close[kGridCount + 8] = {};
 
     // Every offered pixel is close to the seed, so the list keeps one entry; room for a few.
     std::vector<sortQuantizeColorEntry> bucket;
@@ -60,15 +111,16 @@ bool ImageAnalyzer::QuantizeColorMaps() {
         bucket.push_back(sortQuantizeColorEntry{colorMap[i], i, weights[i]});
         weightMap[i] = weights[i];
         assigned[i] = 1;
-        const double s = saturations[i], v = values[i], h = hues[i], wh = wrappedHues[i];
+        zvquantize::markClose(grid, i, kGridCount, assigned.get(), close);
         for (uint32_t j = i + 1; j < kGridCount; ++j) {
-            const bool near = (std::fabs(s - saturations[j]) <= zvcolor::kQuantizeTolerance) &
-                              (std::fabs(v - values[j]) <= zvcolor::kQuantizeTolerance) &
-                              ((std::fabs(h - hues[j]) <= zvcolor::kQuantizeTolerance) |
-                               (std::fabs(wh - wrappedHues[j]) <= zvcolor::kQuantizeTolerance));
-            close[j] = static_cast<uint8_t>(near & (assigned[j] == 0));
-        }
-        for (uint32_t j = i + 1; j < kGridCount; ++j) {
+            if (j % 8 == 0) {
+                uint64_t word = 0;
+                std::memcpy(&word, close + j, 8);
+                if (word == 0) {
+                    j += 7;
+                    continue;
+                }
+            }
             if (!close[j]) continue;
             sortQuantizeColorEntry entry{colorMap[j], j, weights[j]};
             AddQuantizeColorEntryToSet(entry, bucket);

@@ -3,7 +3,9 @@
 #include <ZVUIUtil/Utility/TRColor.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -104,15 +106,42 @@ int32_t truncateSigned(double x) {
     return static_cast<int32_t>(x);
 }
 
-double linearise(double component) {
+// Out of line, so that the table's path (lineariseComponent) saves no registers for it.
+[[gnu::noinline]] double linearise(double component) {
     if (component <= zvcolor::kLinearThreshold) return component / zvcolor::kLinearDivisor;
     return std::pow((component + zvcolor::kGammaOffset) / zvcolor::kGammaDivisor,
                     zvcolor::kGammaExponent);
 }
 
-double contrast(double la, double lb) {
-    if (la > lb) return (la + zvcolor::kContrastOffset) / (lb + zvcolor::kContrastOffset);
-    return (lb + zvcolor::kContrastOffset) / (la + zvcolor::kContrastOffset);
+// linearise of the components of 8-bit pixels, k / 255.0 for k = 0..255, computed once by
+// linearise itself.
+struct ByteLinearisation {
+    double component[256];
+    double linear[256];
+};
+
+const ByteLinearisation& byteLinearisation() {
+    static const ByteLinearisation table = [] {
+        ByteLinearisation t;
+        for (int k = 0; k < 256; ++k) {
+            t.component[k] = k / 255.0;
+            t.linear[k] = linearise(t.component[k]);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// linearise, from the table for a component whose bits are those of k / 255.0 (so the same
+// argument, and the same value), else computed.
+inline double lineariseComponent(const ByteLinearisation& table, double component) {
+    const double scaled = component * 255.0;
+    if (scaled >= 0 && scaled <= 255) {
+        const auto k = static_cast<size_t>(scaled + 0.5);
+        if (std::bit_cast<uint64_t>(table.component[k]) == std::bit_cast<uint64_t>(component))
+            return table.linear[k];
+    }
+    return linearise(component);
 }
 
 } // namespace
@@ -172,9 +201,10 @@ TRHSVColor TRColor::GetHSVColorForRGBValues(uint8_t red, uint8_t green, uint8_t 
 }
 
 double TRColor::GetLuminance() const {
-    const double r = linearise(red);
-    const double g = linearise(green);
-    const double b = linearise(blue);
+    const ByteLinearisation& table = byteLinearisation();
+    const double r = lineariseComponent(table, red);
+    const double g = lineariseComponent(table, green);
+    const double b = lineariseComponent(table, blue);
     double luminance =
         r * zvcolor::kRedWeight + g * zvcolor::kGreenWeight + b * zvcolor::kBlueWeight;
     if (luminance < 0) luminance = 0;
@@ -183,11 +213,11 @@ double TRColor::GetLuminance() const {
 }
 
 double TRColor::GetContrastWithColor(const TRColor& other) const {
-    return contrast(GetLuminance(), other.GetLuminance());
+    return zvcolor::contrastOfLuminances(GetLuminance(), other.GetLuminance());
 }
 
 double TRColor::GetContrastWithLuminance(double luminance) const {
-    return contrast(GetLuminance(), luminance);
+    return zvcolor::contrastOfLuminances(GetLuminance(), luminance);
 }
 
 double TRColor::GetHueDistanceFromColor(const TRHSVColor& a, const TRHSVColor& b) {

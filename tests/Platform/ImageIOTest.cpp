@@ -8,6 +8,7 @@
 #include "support/GIFWriter.h"
 #include "support/ImageWriters.h"
 #include "support/StoredPixels.h"
+#include "support/StreamedImages.h"
 #include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +34,6 @@ using zvtest::writePNG;
 using JPEGFixture = zvtest::JPEGFile;
 using zvtest::exifOrientation;
 using zvtest::writeJPEG;
-
-Bytes webpWithICC(const Bytes& image, const Bytes& icc) {
-    WebPMux* mux = WebPMuxNew();
-    const WebPData imageData{image.data(), image.size()};
-    const WebPData iccData{icc.data(), icc.size()};
-    WebPMuxSetImage(mux, &imageData, 1);
-    WebPMuxSetChunk(mux, "ICCP", &iccData, 1);
-    WebPData assembled;
-    WebPMuxAssemble(mux, &assembled);
-    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
-    WebPDataClear(&assembled);
-    WebPMuxDelete(mux);
-    return out;
-}
 
 Bytes webpAnimation(int w, int h, const std::vector<Bytes>& frames) {
     WebPAnimEncoderOptions options;
@@ -292,7 +279,7 @@ TEST(ImageIOWebP, StillImagesWithAndWithoutAlpha) {
     EXPECT_FALSE(zvtest::isOpaque(r.image.get()));
 
     const Bytes icc = testprofiles::linearRGB();
-    r = decode(webpWithICC(zvtest::writeWebP(2, 2, opaque, true), icc));
+    r = decode(zvtest::webpWithChunks(zvtest::writeWebP(2, 2, opaque, true), icc, {}));
     ASSERT_TRUE(r) << r.message;
     CFHolder<CGColorSpace> linear(testprofiles::createSpace(icc));
     EXPECT_TRUE(CFEqual(CGImageGetColorSpace(r.image.get()), linear.get()));

@@ -336,8 +336,8 @@ TEST(ImageAnalysisTest, LiftedPixelLimitDecodesTheWholeImage) {
 // report whose reason is the analysis bitmap's or the engine's, never the data's, and nothing
 // left behind (the sanitizer builds check).
 TEST(ImageAnalysisTest, StreamedRowsWithoutMemoryFailAsTheFramePathFails) {
-    for (const char* name :
-         {"png rgba8 40x17", "jpeg cmyk-adobe progressive orientation 2 9x5", "gif inset 17x40"}) {
+    for (const char* name : {"png rgba8 40x17", "jpeg cmyk-adobe progressive orientation 2 9x5",
+                             "gif inset 17x40", "webp lossy alpha icc orientation 2 40x17"}) {
         SCOPED_TRACE(name);
         const auto& images = zvtest::streamedImages();
         const auto image = std::find_if(images.begin(), images.end(), [&](const auto& candidate) {

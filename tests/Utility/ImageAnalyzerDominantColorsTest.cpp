@@ -1,3 +1,4 @@
+#include <ZVUIUtil/Utility/ColorClosenessInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,51 @@ std::unique_ptr<ImageAnalyzer> analyzerWithSeeds(const std::vector<Seed>& seeds)
 
 TRColor rebuilt(const HSVColor& c) {
     return TRColor::CreateFromHSVDoubles(c.hue, c.saturation, c.value);
+}
+
+// The merge's closeness test with the rebuilt colours' luminances made once answers as the
+// test written out, rebuilding both colours at each comparison, over every pair of a set of
+// greys, near-blacks and colours of 8-bit pixels, as the merge meets them.
+TEST(ImageAnalyzerDominantColors, CloseEnoughFromLuminancesMadeOnceIsTheTestWrittenOut) {
+    const auto f32 = [](float x) { return static_cast<double>(x); };
+    const auto writtenOut = [&](const HSVColor& a, const HSVColor& b) {
+        const bool greys = a.saturation < f32(0.05f) && b.saturation < f32(0.05f);
+        const bool nearBlacks = a.luminance < f32(0.015f) && b.luminance < f32(0.015f);
+        if ((greys || nearBlacks) && rebuilt(a).GetContrastWithColor(rebuilt(b)) <= f32(1.66f))
+            return true;
+        return zvcolor::isWithinTolerance(a, b, f32(0.07f));
+    };
+    std::vector<HSVColor> records;
+    const auto add = [&](int r, int g, int b) { // the record of the rebuilt colour, as merged
+        const TRHSVColor pixel = TRColor(r / 255.0, g / 255.0, b / 255.0).GetHSVColor();
+        records.push_back(hsv(pixel.hue, pixel.saturation, pixel.value));
+    };
+    for (int k = 0; k < 256; k += 3)
+        add(k, k, k);
+    for (int r = 0; r < 256; r += 51)
+        for (int g = 0; g < 256; g += 51)
+            for (int b = 0; b < 256; b += 51)
+                add(r, g, b);
+    for (int r = 0; r < 24; r += 8)
+        for (int g = 0; g < 24; g += 8)
+            for (int b = 0; b < 24; b += 8)
+                add(r + 1, g, b + 2);
+    std::vector<double> luminances;
+    for (const HSVColor& record : records)
+        luminances.push_back(zvcolor::rebuiltLuminance(record));
+    size_t shortcuts = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        for (size_t j = 0; j < records.size(); ++j) {
+            const bool expected = writtenOut(records[i], records[j]);
+            ASSERT_EQ(zvcolor::isCloseEnough(records[i], luminances[i], records[j], luminances[j]),
+                      expected)
+                << i << " " << j;
+            ASSERT_EQ(isCloseEnoughToColor(records[i], records[j]), expected) << i << " " << j;
+            shortcuts +=
+                expected && !zvcolor::isWithinTolerance(records[i], records[j], f32(0.07f));
+        }
+    }
+    EXPECT_GT(shortcuts, 0u); // the shortcut decides some pairs
 }
 
 TEST(ImageAnalyzerDominantColors, MergesAndSortsTheSeeds) {

@@ -1,9 +1,14 @@
+#include <ZVUIUtil/Utility/ColorClosenessInternal.h>
 #include <ZVUIUtil/Utility/ImageAnalyzer.h>
+#include <ZVUIUtil/Utility/ImageAnalyzerQuantizeInternal.h>
 
 #include "support/AnalysisBitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,6 +37,66 @@ struct MapFixture {
         return result;
     }
 };
+
+// Every form of the quantiser's pair scan answers as isWithinTolerance over records whose
+// saturations, values and hues differ by the tolerance exactly, by a step more or less, and
+// across the hue's wrap, with some records already assigned.
+TEST(ImageAnalyzerQuantize, PairScanIsTheToleranceTest) {
+    const double tolerance = static_cast<double>(0.08f);
+    const double up = std::nextafter(tolerance, 1.0), down = std::nextafter(tolerance, 0.0);
+    const std::vector<double> levels = {0, tolerance, up, down, 0.5, 1};
+    const std::vector<double> hueLevels = {0, tolerance, up, down, 0.5, 1 - tolerance, 0.99, 1};
+    std::vector<HSVColor> records;
+    for (const double s : levels)
+        for (const double v : levels)
+            for (const double h : hueLevels)
+                records.push_back(hsv(h, s, v));
+    const auto count = static_cast<uint32_t>(records.size());
+    std::vector<double> saturations, values, hues, wrappedHues;
+    std::vector<uint8_t> assigned;
+    for (uint32_t i = 0; i < count; ++i) {
+        saturations.push_back(records[i].saturation);
+        values.push_back(records[i].value);
+        hues.push_back(records[i].hue);
+        wrappedHues.push_back(hues[i] < tolerance ? hues[i] + 1 : hues[i]);
+        assigned.push_back(i % 7 == 3);
+    }
+    const zvquantize::GridArrays grid{saturations.data(), values.data(), hues.data(),
+                                      wrappedHues.data()};
+    using Scan = std::function<void(uint32_t seed, uint8_t * close)>;
+    std::vector<std::pair<std::string, Scan>> forms = {
+        {"chosen",
+         [&](uint32_t seed, uint8_t* close) {
+             zvquantize::markClose(grid, seed, count, assigned.data(), close);
+         }},
+        {"baseline", [&](uint32_t seed, uint8_t* close) {
+             zvquantize::markCloseBaseline(grid, seed, count, assigned.data(), close);
+         }}};
+#if defined(ZVUI_QUANTIZE_AVX2)
+    if (zvquantize::hasAVX2())
+        forms.push_back({"AVX2", [&](uint32_t seed, uint8_t* close) {
+                             zvquantize::markCloseAVX2(grid, seed, count, assigned.data(), close);
+                         }});
+#endif
+    for (const auto& [name, scan] : forms) {
+        SCOPED_TRACE(name);
+        size_t closeCount = 0;
+        for (uint32_t seed = 0; seed < count; ++seed) {
+            std::vector<uint8_t> close(count, 2);
+            scan(seed, close.data());
+            for (uint32_t j = 0; j <= seed; ++j)
+                ASSERT_EQ(close[j], 2) << seed << " " << j; // left as it was
+            for (uint32_t j = seed + 1; j < count; ++j) {
+                const bool expected =
+                    zvcolor::isWithinTolerance(records[seed], records[j], tolerance) &&
+                    !assigned[j];
+                ASSERT_EQ(close[j], expected ? 1 : 0) << seed << " " << j;
+                closeCount += expected;
+            }
+        }
+        EXPECT_GT(closeCount, 0u);
+    }
+}
 
 TEST(ImageAnalyzerQuantize, UniformBitmapIsOneBucket) {
     AnalysisBitmap bitmap;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -203,6 +204,38 @@ TEST(TRColor, Luminance) {
     const double above = std::nextafter(t, 1.0);
     EXPECT_EQ(TRColor(above, 0, 0).GetLuminance(),
               std::pow((above + f32(0.055f)) / f32(1.055f), 2.4) * f32(0.2126f));
+}
+
+// The relative luminance by the literal steps of its definition, for holding the engine's to.
+double literalLuminance(double red, double green, double blue) {
+    const auto linear = [](double c) {
+        return c <= f32(0.03928f) ? c / f32(12.92f)
+                                  : std::pow((c + f32(0.055f)) / f32(1.055f), 2.4);
+    };
+    const double luminance =
+        linear(red) * f32(0.2126f) + linear(green) * f32(0.7152f) + linear(blue) * f32(0.0722f);
+    return luminance < 0 ? 0 : luminance > 1 ? 1 : luminance;
+}
+
+// Components of 8-bit pixels (k / 255) take their linear values from a table: each is the
+// formula's to the bit, and so are their neighbours and -0, which the table does not serve.
+TEST(TRColor, LuminanceOfEveryByteComponentIsTheFormulas) {
+    const auto expectLiteral = [](double r, double g, double b) {
+        const double luminance = TRColor(r, g, b).GetLuminance(),
+                     literal = literalLuminance(r, g, b);
+        EXPECT_EQ(std::memcmp(&luminance, &literal, sizeof luminance), 0)
+            << r << " " << g << " " << b << ": " << luminance << " against " << literal;
+    };
+    for (int k = 0; k < 256; ++k) {
+        const double c = k / 255.0, other = (255 - k) / 255.0;
+        for (const double v : {c, std::nextafter(c, -1.0), std::nextafter(c, 2.0)}) {
+            expectLiteral(v, 0, 0);
+            expectLiteral(0, v, 0);
+            expectLiteral(0, 0, v);
+            expectLiteral(v, other, v);
+        }
+    }
+    expectLiteral(-0.0, -0.0, -0.0);
 }
 
 TEST(TRColor, Contrast) {

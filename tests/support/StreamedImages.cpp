@@ -4,6 +4,7 @@
 #include "TestProfiles.h"
 
 #include <png.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <random>
@@ -205,7 +206,51 @@ void addGIFs(std::vector<StreamedImage>& out, std::mt19937& random) {
     }
 }
 
+void addWebPs(std::vector<StreamedImage>& out, const Profiles& profiles, std::mt19937& random) {
+    for (const bool lossless : {false, true}) {
+        for (const bool alpha : {false, true}) {
+            for (const bool icc : {false, true}) {
+                for (const uint16_t orientation : {1, 2, 6}) {
+                    for (const Shape& shape : kShapes) {
+                        const bool streams = orientation <= 2;
+                        if (!streams && shape.width != 40) continue; // a few: they do not stream
+                        Bytes rgba = samples(size_t{shape.width} * shape.height * 4, 8, random);
+                        if (!alpha)
+                            for (size_t i = 3; i < rgba.size(); i += 4)
+                                rgba[i] = 255;
+                        const Bytes exif =
+                            orientation != 1 ? exifOrientation(orientation, false) : Bytes();
+                        out.push_back(
+                            {std::string("webp ") + (lossless ? "lossless" : "lossy") +
+                                 (alpha ? " alpha" : "") + (icc ? " icc" : "") + " orientation " +
+                                 std::to_string(orientation) + " " + sizeName(shape),
+                             webpWithChunks(writeWebP(shape.width, shape.height, rgba, lossless),
+                                            icc ? profiles.rgb : Bytes(), exif),
+                             streams});
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
+
+Bytes webpWithChunks(const Bytes& image, const Bytes& icc, const Bytes& exif) {
+    if (icc.empty() && exif.empty()) return image;
+    WebPMux* mux = WebPMuxNew();
+    const WebPData imageData{image.data(), image.size()};
+    WebPMuxSetImage(mux, &imageData, 1);
+    const WebPData iccData{icc.data(), icc.size()}, exifData{exif.data(), exif.size()};
+    if (!icc.empty()) WebPMuxSetChunk(mux, "ICCP", &iccData, 1);
+    if (!exif.empty()) WebPMuxSetChunk(mux, "EXIF", &exifData, 1);
+    WebPData assembled;
+    WebPMuxAssemble(mux, &assembled);
+    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return out;
+}
 
 const std::vector<StreamedImage>& streamedImages() {
     static const std::vector<StreamedImage> images = [] {
@@ -215,6 +260,7 @@ const std::vector<StreamedImage>& streamedImages() {
         addPNGs(out, profiles, random);
         addJPEGs(out, profiles, random);
         addGIFs(out, random);
+        addWebPs(out, profiles, random);
         return out;
     }();
     return images;

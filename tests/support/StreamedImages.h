@@ -18,4 +18,7 @@ struct StreamedImage {
 // Made once, on the first call.
 const std::vector<StreamedImage>& streamedImages();
 
+// A WebP image in a container with its ICC profile and EXIF data, where given.
+Bytes webpWithChunks(const Bytes& image, const Bytes& icc, const Bytes& exif);
+
 } // namespace zvtest

@@ -59,7 +59,10 @@ int exifOrientation(const uint8_t* tiff, size_t size);
 [[nodiscard]] CGColorSpaceRef createCICPSpace(const AVIFLibrary& avif, uint16_t primaries,
                                               uint16_t transfer);
 
-// Premultiplies straight pixels of `channels` + 1 bytes in place; returns whether all are opaque.
+// Premultiplies `count` straight pixels of `channels` (1 or 3) + 1 bytes, alpha last, in place;
+// returns whether all are opaque.
+bool premultiplyRow(uint8_t* pixels, size_t count, size_t channels);
+// premultiplyRow over every pixel of a frame.
 bool premultiply(ZVPixelFrame& pixels, size_t channels);
 
 [[nodiscard]] ZVImageDecodeResult decodePNG(const uint8_t* data, size_t size,
@@ -77,6 +80,8 @@ bool premultiply(ZVPixelFrame& pixels, size_t channels);
 [[nodiscard]] std::unique_ptr<ZVImageRowSource> openPNGRows(const uint8_t* data, size_t size,
                                                             const ZVImageDecodeOptions& options);
 [[nodiscard]] std::unique_ptr<ZVImageRowSource> openJPEGRows(const uint8_t* data, size_t size,
+                                                             const ZVImageDecodeOptions& options);
+[[nodiscard]] std::unique_ptr<ZVImageRowSource> openWebPRows(const uint8_t* data, size_t size,
                                                              const ZVImageDecodeOptions& options);
 [[nodiscard]] std::unique_ptr<ZVImageRowSource> openGIFRows(const uint8_t* data, size_t size,
                                                             const ZVImageDecodeOptions& options);

@@ -1,6 +1,5 @@
 #include <ZVUIUtil/Platform/CGImageInternal.h>
 #include <ZVUIUtil/Platform/Codecs/ImageIOInternal.h>
-#include <ZVUIUtil/Platform/ZVPixelLayout.h>
 
 #include <png.h>
 
@@ -144,11 +143,7 @@ public:
 private:
     bool decodeRow(uint8_t* row) override {
         if (!readPNGRow(decoder_->png, row)) return false;
-        const size_t channels = decoder_->state.channels, size = channels + 1;
-        if (!opaque())
-            for (uint8_t* p = row; p < row + width() * size; p += size)
-                for (size_t k = 0; k < channels; ++k)
-                    p[k] = ZVPremultiply(p[k], p[channels]);
+        if (!opaque()) premultiplyRow(row, width(), decoder_->state.channels);
         return true;
     }
     ZVImageDecodeResult decodeEnd(bool rowsDecoded) override {
