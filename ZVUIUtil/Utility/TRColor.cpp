@@ -3,9 +3,9 @@
 #include <ZVUIUtil/Utility/TRColor.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -132,14 +132,21 @@ const ByteLinearisation& byteLinearisation() {
     return table;
 }
 
+// The bits of a double (std::bit_cast, which not every standard library the library builds
+// with has).
+inline uint64_t bitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // linearise, from the table for a component whose bits are those of k / 255.0 (so the same
 // argument, and the same value), else computed.
 inline double lineariseComponent(const ByteLinearisation& table, double component) {
     const double scaled = component * 255.0;
     if (scaled >= 0 && scaled <= 255) {
         const auto k = static_cast<size_t>(scaled + 0.5);
-        if (std::bit_cast<uint64_t>(table.component[k]) == std::bit_cast<uint64_t>(component))
-            return table.linear[k];
+        if (bitsOf(table.component[k]) == bitsOf(component)) return table.linear[k];
     }
     return linearise(component);
 }
