@@ -51,9 +51,8 @@ zvui::ImageReport analyze(const QVariant& source, const QUrl& url) {
             zvui::ImageReport report;
             report.file = name;
             report.status = zvui::ReportStatus::cannotReadFile;
-            report.error = resource.isEmpty()
-                               ? "cannot read " + name + ": not a local file"
-                               : "cannot read " + name + ": " + file.errorString().toStdString();
+            report.error = resource.isEmpty() ? "not a local file or a qrc resource"
+                                              : file.errorString().toStdString();
             return report;
         }
         const QByteArray bytes = file.readAll();

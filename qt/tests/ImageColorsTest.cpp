@@ -50,6 +50,8 @@ private slots:
     void readyWithTheToolsRecord();
     void errorWithTheToolsReason_data();
     void errorWithTheToolsReason();
+    void errorForSourcesNoFileHolds_data();
+    void errorForSourcesNoFileHolds();
     void newSourceMidAnalysisWins();
     void imageSourceGivesTheFilesColours();
     void minContrastGivesAccessibleColours();
@@ -136,6 +138,34 @@ void ImageColorsTest::errorWithTheToolsReason() {
     QVERIFY(!record["error"].toString().isEmpty());
     QCOMPARE(colors->property("errorString").toString(), record["error"].toString());
     QCOMPARE(colors->property("record").toString().toUtf8(), toolRecord(path));
+}
+
+void ImageColorsTest::errorForSourcesNoFileHolds_data() {
+    QTest::addColumn<QVariant>("source");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("remote URL") << QVariant(QUrl("https://example.org/cover.png"))
+                                << "https://example.org/cover.png"
+                                << "not a local file or a qrc resource";
+    QTest::addRow("missing resource")
+        << QVariant(QUrl("qrc:/no/such/cover.png")) << "qrc:/no/such/cover.png"
+        << "No such file or directory";
+    QTest::addRow("empty image") << QVariant(QImage(0, 0, QImage::Format_RGB32)) << "image"
+                                 << "the image is empty";
+}
+
+void ImageColorsTest::errorForSourcesNoFileHolds() {
+    QFETCH(QVariant, source);
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    auto colors = make();
+    colors->setProperty("source", source);
+    waitForResult(colors.get());
+    QCOMPARE(colors->property("status").toInt(), 3); // Error
+    QCOMPARE(colors->property("errorString").toString(), error);
+    const QJsonObject record =
+        QJsonDocument::fromJson(colors->property("record").toString().toUtf8()).object();
+    QCOMPARE(record, (QJsonObject{{"file", file}, {"error", error}}));
 }
 
 void ImageColorsTest::newSourceMidAnalysisWins() {
