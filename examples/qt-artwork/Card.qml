@@ -27,6 +27,7 @@ Rectangle {
 
     Image {
         id: artwork
+        objectName: "cardImage"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 14 }
         height: width
         source: card.source
