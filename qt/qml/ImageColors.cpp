@@ -1,5 +1,7 @@
 #include "ImageColors.h"
 
+#include "AnalysisInbox.h"
+
 #include <ZVUIService/AccessibleColors.h>
 #include <ZVUIService/ImageAnalysis.h>
 #include <ZVUIService/Runner.h>
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtQml/qqmlcontext.h>
 #include <QtQml/qqmlengine.h>
 
@@ -91,11 +92,9 @@ void ImageColors::setSource(const QVariant& source) {
     }
     status_ = Loading;
     emit statusChanged();
-    QtConcurrent::run([source, url] {
-        return analyze(source, url);
-    }).then(this, [this, generation](zvui::ImageReport report) {
-        finish(generation, std::move(report));
-    });
+    AnalysisInbox::run(
+        [source, url] { return analyze(source, url); }, this,
+        [this, generation](zvui::ImageReport report) { finish(generation, std::move(report)); });
 }
 
 void ImageColors::finish(uint64_t generation, zvui::ImageReport report) {

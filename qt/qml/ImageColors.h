@@ -13,8 +13,9 @@
 // The analysis of an image as a QML element: the colours the command-line tool gives for the
 // same file. `source` is a URL (a local file is analysed as the tool analyses that path; a qrc
 // resource as its bytes) or an image (QImage, through ZVQt::imageFromQImage). The analysis runs on
-// Qt's global thread pool; a new source while one runs starts another and the older result is
-// dropped. Until a first result the colours are the record's defaults (opaque black).
+// Qt's global thread pool (AnalysisInbox); a new source while one runs starts another and the
+// older result is dropped. Until a first result the colours are the record's defaults (opaque
+// black).
 class ImageColors : public QObject {
     Q_OBJECT
     QML_ELEMENT
