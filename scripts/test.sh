@@ -138,7 +138,7 @@ stage_thread-safety() {
   cmake -S . -B build-thread-safety -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DZVUI_THREAD_SAFETY=ON -DZVUI_BUILD_TESTS=ON \
     -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3 \
-    -DZVUI_BUILD_QT=OFF "${node_addon[@]}"
+    "${node_addon[@]}"
   cmake --build build-thread-safety -j "$jobs"
 }
 stage_asan() {

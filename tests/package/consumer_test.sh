@@ -20,7 +20,7 @@ secondary text   #050503"
 
 if grep -q '^BUILD_SHARED_LIBS:BOOL=ON$' "$build_dir/CMakeCache.txt"; then other=OFF; else other=ON; fi
 cmake -S "$source_dir" -B "$work/other" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS="$other" \
-  -DZVUI_BUILD_TESTS=OFF -DZVUI_BUILD_TOOLS=OFF -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_QT=OFF > /dev/null
+  -DZVUI_BUILD_TESTS=OFF -DZVUI_BUILD_TOOLS=OFF -DZVUI_BUILD_BENCH=OFF > /dev/null
 cmake --build "$work/other" -j "${ZVUI_JOBS:-4}" > /dev/null
 cmake --install "$build_dir" --prefix "$work/prefix-build" > /dev/null
 cmake --install "$work/other" --prefix "$work/installed-other" > /dev/null
