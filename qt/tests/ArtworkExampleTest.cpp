@@ -128,6 +128,9 @@ void ArtworkExampleTest::cardsCarryTheirColours() {
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
     QVERIFY(QQuickTest::qWaitForPolish(window));
+    // It hangs below the card, the popover's anchor.
+    const QPointF below = first->mapToScene(QPointF(0, first->height()));
+    QCOMPARE(QPointF(menu->property("x").toReal(), menu->property("y").toReal()), below);
     QTest::mouseClick(window, Qt::LeftButton, {}, pin->mapToScene(QPointF(10, 10)).toPoint());
     QTRY_VERIFY(model.isPinned(0));
     QTRY_VERIFY(titles.front()->property("text").toString().startsWith(QChar(0x2605)));
