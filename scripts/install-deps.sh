@@ -14,6 +14,9 @@ packages=(
   python3-dev python3-venv python3-pip python3-setuptools pybind11-dev python3-pybind11
   python3-numpy python3-pytest python3-mypy python3-dask python3-distributed
   python3-fsspec python3-aiohttp python3-requests iproute2 openssl
+  qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window
+  qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
+  qml6-module-qtqml-workerscript qt6-image-formats-plugins
 )
 # Node.js, npm and the Node.js headers, for the Node.js package (node/); a Node.js installed
 # otherwise, with its npm and its headers (where node/scripts/node-headers.js finds them), is kept.

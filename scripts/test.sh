@@ -13,7 +13,8 @@ Usage: scripts/test.sh [--only STAGE[,STAGE...]]... | --help
 Runs the test suite's stages in this order; without --only, all of them.
   install        installs the packages the build needs (scripts/install-deps.sh); left out of a
                  full run when ZVUI_SKIP_INSTALL=1
-  build          configures, builds and runs ctest in build/ (Release)
+  build          configures, builds and runs ctest in build/ (Release, with the Qt module of qt/
+                 and its example)
   python         installs the Python package into a fresh build/python-venv/ with its page's
                  command and runs python/tests (pytest, the Dask tests included)
   node           npm ci in node/, then npm test (node --test)
@@ -28,10 +29,11 @@ Runs the test suite's stages in this order; without --only, all of them.
                  libc++ in build-libcxx/ (GoogleTest from its Debian sources), runs those tests,
                  and checks that its tool's records over samples/ and a generated folder are
                  byte for byte build/'s
-  asan           the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (ctest),
-                 then the Python and Node.js tests against its extension and addon
+  asan           the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ (ctest,
+                 the Qt tests included), then the Python and Node.js tests against its extension
+                 and addon
   tsan           the same with ThreadSanitizer, in build-tsan/
-  valgrind       memcheck over the decoder tests and over zvui analyze samples/
+  valgrind       memcheck over the decoder tests, zvui analyze samples/ and two Qt tests
   fuzz           each fuzz target for 30 seconds (scripts/fuzz.sh)
 
 A stage uses what earlier stages leave: python, node, web, node-install, asan, tsan and valgrind run
@@ -117,7 +119,7 @@ stage_install() {
   scripts/install-deps.sh
 }
 stage_build() {
-  run_suite build -DCMAKE_BUILD_TYPE=Release
+  run_suite build -DCMAKE_BUILD_TYPE=Release -DZVUI_BUILD_QT=ON
 }
 stage_python() {
   echo "== python: install the package into build/python-venv, run its tests"
@@ -177,7 +179,7 @@ stage_asan() {
   node_addon_options
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZVUI_SANITIZE=address,undefined \
-    -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
+    -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON -DZVUI_BUILD_QT=ON "${node_addon[@]}"
   python_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   node_tests_under build-asan "libasan.so libubsan.so" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
@@ -187,13 +189,13 @@ stage_tsan() {
   node_addon_options
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVUI_SANITIZE=thread \
-    -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON "${node_addon[@]}"
+    -DZVUI_BUILD_BENCH=OFF -DZVUI_BUILD_PYTHON=ON -DZVUI_BUILD_QT=ON "${node_addon[@]}"
   python_tests_under build-tsan libtsan.so TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   node_tests_under build-tsan libtsan.so \
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/node/test/tsan.supp"
 }
 stage_valgrind() {
-  echo "== valgrind: decoders on good and hostile files, the tool on the samples"
+  echo "== valgrind: decoders on good and hostile files, the tool on the samples, the Qt interop"
   # (short superblocks: the AV1 decoder's large assembly routines exhaust memcheck's translation
   # storage otherwise)
   local memcheck=(valgrind --quiet --vex-guest-max-insns=25 --leak-check=full
@@ -204,6 +206,13 @@ stage_valgrind() {
   if [ -x build/tools/zvui/zvui ]; then
     "${memcheck[@]}" build/tools/zvui/zvui analyze samples/ --format jsonl >/dev/null
   fi
+  # The Qt interop (every image format) and the widget presenter, a few seconds each.
+  local test
+  for test in ZVQtInteropTest MenuPresenterTest; do
+    if [ -x "build/qt/tests/$test" ]; then
+      QT_QPA_PLATFORM=offscreen "${memcheck[@]}" "build/qt/tests/$test" -silent
+    fi
+  done
 }
 stage_fuzz() {
   scripts/fuzz.sh

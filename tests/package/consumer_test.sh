@@ -65,8 +65,8 @@ for prefix in "$work/prefix-build" "$work/prefix-other"; do
   check_examples "$prefix-analyze" "$prefix-contrast"
 done
 
-# The installed headers need no header that is not installed.
-for header in $(cd "$work/prefix-build/include" && find ZVUIUtil -name '*.h'); do
+# The installed headers need no header that is not installed (the Qt ones are checked below).
+for header in $(cd "$work/prefix-build/include" && find ZVUIUtil -path ZVUIUtil/Qt -prune -o -name '*.h' -print); do
   echo "#include <$header>"
 done > "$work/headers.cpp"
 c++ -std=c++20 -fsyntax-only -I"$work/prefix-build/include" "$work/headers.cpp"
@@ -106,5 +106,55 @@ CPP
     > "$work/no-json/nlohmann/json.hpp"
   c++ -std=c++20 -fsyntax-only -I"$work/no-json" -I"$work/prefix-build/include" \
     "$work/service-headers.cpp"
+fi
+# The Qt component, installed with a build that has it: find_package(ZVUIUtil COMPONENTS Qt) gives
+# ZVUIUtil::zvuiutil_qt, and the installed QML module gives the tool's record of the sample.
+if [ -e "$work/prefix-build/lib/cmake/ZVUIUtil/ZVUIUtilQtTargets.cmake" ]; then
+  mkdir -p "$work/qt-consumer"
+  cat > "$work/qt-consumer/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(QtConsumer LANGUAGES CXX)
+find_package(ZVUIUtil REQUIRED COMPONENTS Qt)
+find_package(Qt6 REQUIRED COMPONENTS Qml)
+add_executable(qt-record qt-record.cpp)
+target_link_libraries(qt-record PRIVATE ZVUIUtil::zvuiutil_qt Qt6::Qml)
+CMAKE
+  cat > "$work/qt-consumer/qt-record.cpp" <<'CPP'
+#include <ZVUIUtil/Qt/ZVQt.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include <cstdio>
+
+// The record ImageColors gives for the file, once its analysis has ended.
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (!ZVQt::imageFromQImage(QImage(argv[1]))) return 1;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import ZVUIUtil\nImageColors {}", QUrl());
+    QObject* colors = component.create();
+    if (!colors) return 1;
+    QObject::connect(colors, SIGNAL(statusChanged()), &app, SLOT(quit()));
+    colors->setProperty("source", QUrl::fromLocalFile(argv[1]));
+    while (colors->property("status").toInt() < 2) app.exec();
+    std::puts(colors->property("record").toString().toUtf8().constData());
+}
+CPP
+  cmake -S "$work/qt-consumer" -B "$work/qt-consumer/build" \
+    -DCMAKE_PREFIX_PATH="$work/prefix-build" -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake --build "$work/qt-consumer/build" > /dev/null
+  [ "$(QT_QPA_PLATFORM=offscreen QML_IMPORT_PATH="$work/prefix-build/lib/qml" \
+      "$work/qt-consumer/build/qt-record" "$sample")" = \
+    "$("$build_dir/tools/zvui/zvui" analyze "$sample" --format jsonl)" ]
+  for header in $(cd "$work/prefix-build/include" && find ZVUIUtil/Qt -name '*.h'); do
+    echo "#include <$header>"
+  done > "$work/qt-headers.cpp"
+  # shellcheck disable=SC2046 # pkg-config prints separate flags
+  c++ -std=c++20 -fPIC -fsyntax-only -I"$work/prefix-build/include" \
+    $(pkg-config --cflags Qt6Widgets Qt6Quick) "$work/qt-headers.cpp"
 fi
 echo "package consumer builds and runs, static and shared"
