@@ -61,6 +61,26 @@ ZVImageDecodeStatus decoderStatus(ReportStatus status) {
     return ZVImageDecodeStatus::ok;
 }
 
+const char* errorCode(ReportStatus status) {
+    switch (status) {
+    case ReportStatus::cannotReadFile:
+        return "ERR_ZVUI_CANNOT_READ";
+    case ReportStatus::unknownFormat:
+        return "ERR_ZVUI_UNKNOWN_FORMAT";
+    case ReportStatus::corrupt:
+        return "ERR_ZVUI_CORRUPT";
+    case ReportStatus::tooLarge:
+        return "ERR_ZVUI_TOO_LARGE";
+    case ReportStatus::outOfMemory:
+        return "ERR_ZVUI_OUT_OF_MEMORY";
+    case ReportStatus::analysed:
+    case ReportStatus::failedAfterDecoding:
+    case ReportStatus::unexpectedError:
+        break;
+    }
+    return "ERR_ZVUI_ANALYSIS_FAILED";
+}
+
 std::string formatContrast(double ratio) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f:1", ratio);

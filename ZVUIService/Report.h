@@ -34,6 +34,12 @@ ReportStatus decodeFailure(ZVImageDecodeStatus status);
 // The decoder's refusal a status stands for; ok for every other status.
 ZVImageDecodeStatus decoderStatus(ReportStatus status);
 
+// The JavaScript packages' stable code of a failed status (Node.js and the browser):
+// ERR_ZVUI_CANNOT_READ, ERR_ZVUI_UNKNOWN_FORMAT, ERR_ZVUI_CORRUPT or ERR_ZVUI_TOO_LARGE for the
+// decoder's refusals, ERR_ZVUI_OUT_OF_MEMORY for memory running out, ERR_ZVUI_ANALYSIS_FAILED for
+// another failure.
+const char* errorCode(ReportStatus status);
+
 // What the tool says about one image: the engine's full record and the image's size, or an error.
 struct ImageReport {
     std::string file;  // the path as given or found

@@ -47,7 +47,7 @@ void AnalyzeManyWorker::Execute() {
         [this](size_t index) { return analyzeSource(sources_[index], options_); },
         [this](size_t index, zvui::ImageReport&& report) {
             json_[index] = jsonLine(report, options_);
-            if (!report.ok()) codes_[index] = errorCode(report);
+            if (!report.ok()) codes_[index] = zvui::errorCode(report.status);
         });
 }
 

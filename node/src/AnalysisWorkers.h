@@ -36,7 +36,7 @@ private:
 
 // Analyses many sources on `jobs` threads of its own, started from one task of libuv's pool.
 // Its promise resolves to [lines, codes]: the tool's JSON line of each report in input order,
-// and each one's code (errorCode), or undefined where it succeeded.
+// and each one's code (zvui::errorCode), or undefined where it succeeded.
 class AnalyzeManyWorker : public PromiseWorker {
 public:
     AnalyzeManyWorker(Napi::Env env, std::vector<Source> sources, unsigned jobs,
@@ -50,7 +50,7 @@ private:
     unsigned jobs_;
     RecordOptions options_;
     std::vector<std::string> json_;  // each source's JSON line
-    std::vector<const char*> codes_; // each failed one's errorCode, else null
+    std::vector<const char*> codes_; // each failed one's zvui::errorCode, else null
 };
 
 } // namespace zvuinode

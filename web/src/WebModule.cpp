@@ -5,9 +5,7 @@
 //   analyzePixels(address, width, height, name, maxPixels, minContrast) -> { json, code }
 //   heapBytesInUse(), defaultMaxPixels(), version()
 // `json` is the zvui tool's JSON line for the source; `code` is undefined for a record, else the
-// failure's code (ErrorCodes.h).
-#include "ErrorCodes.h"
-
+// failure's code (zvui::errorCode).
 #include <ZVUIService/Report.h>
 #include <ZVUIService/Runner.h>
 #include <ZVUIService/Source.h>
@@ -27,7 +25,7 @@ using emscripten::val;
 val analysisResult(const zvui::ImageReport& report, double minContrast) {
     val result = val::object();
     result.set("json", zvui::reportToJsonText(report, minContrast, -1));
-    if (!report.ok()) result.set("code", std::string(zvuiweb::errorCode(report)));
+    if (!report.ok()) result.set("code", std::string(zvui::errorCode(report.status)));
     return result;
 }
 
