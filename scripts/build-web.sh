@@ -178,7 +178,7 @@ build_package() {
     -DZVUI_WEB_DIST="$dist" >"$build/project-configure.log" 2>&1 ||
     { cat "$build/project-configure.log" >&2; die "configuring the project failed"; }
   cmake --build "$build/project" -j "$jobs" --target zvuiutil_web
-  say "wrote zvuiutil.js, zvuiutil.wasm and worker.js in $dist"
+  say "wrote zvuiutil.js, zvuiutil.wasm, worker.js and gallery.css (the gallery page's style, which the demo takes) in $dist"
 }
 
 build_codecs
