@@ -8,39 +8,11 @@
 # ZVUI_DASK_WORKERS sets N (4), ZVUI_DASK_RUNS the runs (median; 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build}"
-venv="${2:-build/python-venv}"
-folder="${3:-}"
-workers="${ZVUI_DASK_WORKERS:-4}"
-copies="${ZVUI_DASK_COPIES:-5}"
-runs="${ZVUI_DASK_RUNS:-3}"
-
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZVUI_BUILD_TOOLS=ON -DZVUI_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zvui zvui_make_corpus >/dev/null
-if [ ! -x "$venv/bin/zvui-dask" ]; then
-  /usr/bin/python3 -m venv --system-site-packages "$venv"
-  "$venv/bin/python" -m pip install --quiet --no-index --no-build-isolation ./python
-fi
-
-work="$(mktemp -d)"
 server=""
-cleanup() {
+cleanup_more() {
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
-if [ -z "$folder" ]; then
-  folder="$work/corpus"
-  mkdir -p "$work/photos" "$folder"
-  "$build/bench/corpus/zvui_make_corpus" 3000 2000 192 "$work/photos" samples/ladybird.jpg \
-    samples/storm.jpg samples/yellow-flower.jpg samples/dune-grey.jpg \
-    samples/two-wings-rotated.jpg samples/garden.webp >/dev/null
-  for copy in $(seq "$copies"); do
-    for photo in "$work/photos"/*; do ln "$photo" "$folder/$copy-$(basename "$photo")"; done
-  done
-fi
-folder="$(cd "$folder" && pwd)"
-count="$("$venv/bin/python" -c 'import sys, zvuiutil; print(len(zvuiutil.find_images(sys.argv[1:])))' "$folder")"
+source bench/dask-common.sh
 
 port="$("$venv/bin/python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 # Python's threaded http.server with a listen backlog of 128: that of `python3 -m http.server`, 5,
@@ -61,18 +33,6 @@ for _ in $(seq 100); do
     2>/dev/null && break
   sleep 0.1
 done
-
-# Median wall time in seconds of a command over the runs.
-median() {
-  local times=() start end
-  for _ in $(seq "$runs"); do
-    start="$(date +%s.%N)"
-    "$@" >/dev/null 2>&1 || true
-    end="$(date +%s.%N)"
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
 
 f="$(median "$venv/bin/zvui-dask" "$folder" -o "$work/files.jsonl" --local-workers "$workers")"
 u="$(median "$venv/bin/zvui-dask" "$url/" -o "$work/urls.jsonl" --local-workers "$workers")"
