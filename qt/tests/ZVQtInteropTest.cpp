@@ -67,8 +67,7 @@ bool deeperThan8Bits(QImage::Format format) {
 // bits of the same pixels in 16 bits (Qt would write those in 8).
 QByteArray pngOf(const QImage& image) {
     QImage pixels = image;
-    if (image.format() == QImage::Format_Grayscale16) {
-    } else if (deeperThan8Bits(image.format())) {
+    if (image.format() != QImage::Format_Grayscale16 && deeperThan8Bits(image.format())) {
         pixels = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA64
                                                                : QImage::Format_RGBX64);
     }
