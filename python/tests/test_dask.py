@@ -265,6 +265,16 @@ def test_dash_is_standard_output_and_a_file_is_replaced_whole(tmp_path, samples,
     assert list(tmp_path.iterdir()) == [output]
 
 
+def test_a_reader_that_stops_reading_is_a_failure_not_a_short_output(samples):
+    # More than a pipe holds, so that the reader is gone while the lines are written.
+    process = subprocess.Popen([COMMAND, *map(str, samples * 4), "-o", "-", "--local-workers", "1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    process.stdout.read(100)
+    process.stdout.close()
+    _, errors = process.communicate(timeout=300)
+    assert (process.returncode, errors) == (1, "zvui-dask: standard output: Broken pipe\n")
+
+
 def test_workers_all_killed_until_dask_gives_up_lose_no_image(samples, tmp_path, zvui_lines):
     folder = tmp_path / "photos"
     folder.mkdir()

@@ -3,11 +3,12 @@ fsspec URL."""
 
 from __future__ import annotations
 
+import io
 import os
 import sys
 import tempfile
 import uuid
-from typing import Union
+from typing import TextIO, Union
 
 import fsspec.implementations.local  # type: ignore[import]  # (no type hints)
 
@@ -20,6 +21,21 @@ __all__ = ["FileOutput", "ObjectOutput", "OutputError", "open_output"]
 
 class OutputError(Exception):
     """The output cannot be written: its message names it and says why, and what is left."""
+
+
+def write_whole(stream: TextIO, text: str) -> None:
+    """Writes the text to the stream's file to its end. A reader that goes away mid-write raises
+    BrokenPipeError here: the text stream's own write can drop the rest of a partial write."""
+    stream.flush()
+    try:
+        descriptor = stream.fileno()
+    except (AttributeError, io.UnsupportedOperation):  # a stream with no file (tests, notebooks)
+        stream.write(text)
+        stream.flush()
+        return
+    rest = memoryview(text.encode(stream.encoding or "utf-8"))
+    while rest:
+        rest = rest[os.write(descriptor, rest):]
 
 
 class FileOutput:
@@ -38,15 +54,15 @@ class FileOutput:
     def write(self, text: str) -> None:
         try:
             if self.target == "-":
-                sys.stdout.write(text)
-                sys.stdout.flush()
+                write_whole(sys.stdout, text)
             elif self.in_place:
                 with open(self.target, "w", encoding="utf-8") as stream:
                     stream.write(text)
             else:
                 self._replace(text)
         except OSError as error:
-            raise OutputError(f"{self.target}: {error.strerror}") from None
+            name = "standard output" if self.target == "-" else self.target
+            raise OutputError(f"{name}: {error.strerror}") from None
 
     def discard(self) -> str:
         """Nothing to take back: nothing is written before write()."""
